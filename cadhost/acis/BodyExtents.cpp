@@ -7,6 +7,7 @@
 #include "Fields.h"
 #include "Geometry.h"
 #include "SatReader.h"
+#include "Splines.h"
 
 namespace acis {
 
@@ -39,7 +40,11 @@ struct EdgeData {
 
 class Walker {
 public:
-    explicit Walker(const RecordSet& set) : mSet(set), mSeen(set.records.size(), 0) {}
+    explicit Walker(const RecordSet& set)
+        : mSet(set),
+          mSeen(set.records.size(), 0),
+          mSplines(set),
+          mPointBudget(4 * set.tokens.size() + 65536) {}
 
     std::optional<Box> run() {
         for (std::size_t i = 0; i < mSet.records.size(); ++i) {
@@ -109,6 +114,7 @@ private:
 
     void body(int index) {
         enter(index);
+        ++mBodyNumber;
         Fields f(mSet, index);
         const int lump = f.pointer();
         const int wire = f.pointer();
@@ -233,6 +239,9 @@ private:
             const bool reversed = f.reversed();
             expect(loop, RecordType::Loop);
             expectSurface(surface);
+            if (surface >= 0 && typeOf(surface) == RecordType::SplineSurface) {
+                addHull(mSplines.surface(surface));
+            }
 
             // Only faces on spheres and tori need their loops again.
             const bool curved = surface >= 0 && (typeOf(surface) == RecordType::SphereSurface ||
@@ -374,12 +383,46 @@ private:
                 mBox.add(mTransform.point(*p));
             }
         }
+        if (d.curve >= 0 && typeOf(d.curve) == RecordType::IntCurve) {
+            addHull(mSplines.curve(d.curve));
+        }
         if (const auto arc = arcOf(d, start, end)) {
             const Ellipse world{mTransform.point(arc->ellipse.centre),
                                 mTransform.vector(arc->ellipse.major),
                                 mTransform.vector(arc->ellipse.minor)};
             addEllipseArc(mBox, world, arc->t0, arc->sweep);
         }
+    }
+
+    // A B-spline lies inside the convex hull of its control points, so their box
+    // holds it; an approximating one is widened by its fit tolerance. Records that
+    // share a subtype block add it once per body. Blocks shared by many bodies
+    // could repeat work without end, hence the budget.
+    void addHull(const SplineReader::Result& spline) {
+        if (mHullBody.size() < mSplines.blockCount()) {
+            mHullBody.resize(mSplines.blockCount(), 0);
+        }
+        auto& stamp = mHullBody[spline.block];
+        if (stamp == mBodyNumber) {
+            return;
+        }
+        stamp = mBodyNumber;
+        const auto& points = spline.hull->points;
+        if (points.size() > mPointBudget) {
+            throw Malformed("spline control points used too often");
+        }
+        mPointBudget -= points.size();
+        BoxBuilder hull;
+        for (const Vec3& p : points) {
+            hull.add(mTransform.point(p));
+        }
+        Box box = *hull.box();
+        const double grow = spline.hull->tolerance * mTransform.lengthFactor();
+        for (int i = 0; i < 3; ++i) {
+            box.min[i] -= grow;
+            box.max[i] += grow;
+        }
+        mBox.add(box);
     }
 
     // Points along an edge from its start to its end, in body coordinates.
@@ -550,6 +593,10 @@ private:
     std::vector<std::uint8_t> mSeen;
     Transform mTransform;
     BoxBuilder mBox;
+    SplineReader mSplines;
+    std::vector<std::uint32_t> mHullBody;  // per subtype block: last body that added it
+    std::uint32_t mBodyNumber = 0;
+    std::size_t mPointBudget;
 };
 
 }  // namespace

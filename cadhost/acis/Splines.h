@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "Geometry.h"
+#include "Records.h"
+
+namespace acis {
+
+// The control points of a B-spline in body coordinates. The curve or surface lies
+// inside their convex hull, widened by tolerance: a procedural curve or surface is
+// stored with a B-spline that approximates it to that fit tolerance (0 for an
+// exact one).
+struct SplineHull {
+    std::vector<Vec3> points;
+    double tolerance = 0.0;
+};
+
+// Reads the B-spline data of spline-surface and intcurve-curve records from their
+// subtype blocks "{ ... }", following "{ ref n }" to an earlier block of the stream.
+// Data it cannot read throws Malformed: the caller then has no box rather than one
+// that might miss part of the body.
+class SplineReader {
+public:
+    explicit SplineReader(const RecordSet& set) : mSet(set) {}
+
+    // The hull of the record's spline, and the number of its subtype block, so that
+    // records sharing one block can add it once.
+    struct Result {
+        std::uint32_t block = 0;
+        const SplineHull* hull = nullptr;
+    };
+    Result surface(int record);
+    Result curve(int record);
+
+    // How many subtype blocks the stream defines; valid after the first call.
+    [[nodiscard]] std::size_t blockCount() const { return mBlocks.size(); }
+
+private:
+    struct Block {
+        std::uint32_t begin = 0;  // first token after "{"
+        std::uint32_t end = 0;    // the "}"
+    };
+
+    void index();
+    std::uint32_t blockOf(int record);
+
+    const RecordSet& mSet;
+    bool mIndexed = false;
+    std::vector<Block> mBlocks;  // definitions in stream order, as "ref n" counts them
+    std::vector<std::optional<SplineHull>> mSurfaces;
+    std::vector<std::optional<SplineHull>> mCurves;
+};
+
+}  // namespace acis
