@@ -1,10 +1,12 @@
 // Writes seed inputs for the fuzz targets: FuzzSeeds SAT_DIR SAB_DIR.
-// Box bodies in every record form and SAB flavour, turned and plain.
+// Box bodies in every record form and SAB flavour, turned and plain, and box
+// bodies with a spline face and a spline edge.
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "BoxBody.h"
+#include "SplineBody.h"
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -30,5 +32,15 @@ int main(int argc, char** argv) {
                       static_cast<std::streamsize>(bytes.size()));
         }
     }
+    for (int version : {400, 21500}) {
+        std::ofstream out(std::string(argv[1]) + "/spline" + std::to_string(version) + ".sat");
+        for (const std::string& line : acis::test::splineBox(version)) {
+            out << line << '\n';
+        }
+    }
+    std::ofstream out(std::string(argv[2]) + "/spline.sab", std::ios::binary);
+    const auto bytes = acis::test::sabFromSat(acis::test::splineBox(21500));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return 0;
 }
