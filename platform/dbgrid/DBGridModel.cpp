@@ -1,5 +1,7 @@
 #include "DBGridModel.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QPalette>
 
@@ -152,15 +154,16 @@ void DBGridModel::rowMoved(int from, int to) {
         rowUpdated(to);
         return;
     }
-    // Told as a removal and an insertion: a view answers a move with a
-    // layout of all its rows, which would make every post cost the table.
+    // The rows between the two places each show their neighbour's record now;
+    // the number of rows stays. Told as changed data: a removal and an
+    // insertion cost the view's headers a pass over every row, and a move
+    // makes the view lay out all its rows, either of which makes each post
+    // cost the whole table.
     const int indicator = mIndicatorRow;
-    beginRemoveRows({}, from, from);
-    --mRows;
-    endRemoveRows();
-    beginInsertRows({}, to, to);
-    ++mRows;
-    endInsertRows();
+    if (!mColumns.empty())
+        emit dataChanged(index(std::min(from, to), 0),
+                         index(std::max(from, to), int(mColumns.size()) - 1));
+    emit headerDataChanged(Qt::Vertical, std::min(from, to), std::max(from, to));
     if (indicator == from)
         mIndicatorRow = to;
     else if (from < indicator && indicator <= to)
