@@ -66,7 +66,12 @@ std::shared_ptr<Connection> Connection::open(const QString& filePath) {
     std::shared_ptr<Connection> connection(new Connection(db, key));
     sqlite3_busy_timeout(db, 5000);
     // The first statement reads the header: a file that is no database fails here.
-    connection->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    // Each post is a transaction of its own. With a write-ahead log it is
+    // one append to the log, where a rollback journal costs a file created,
+    // written and deleted per post; either way a posted row is in the
+    // system's hands when post returns, so a killed program loses nothing.
+    // The log and its index are removed when the last connection closes.
+    connection->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     connection->exec(QStringLiteral("PRAGMA synchronous=OFF"));
     connection->exec(QStringLiteral("PRAGMA temp_store=MEMORY"));
     connection->removeStaleJournal();
