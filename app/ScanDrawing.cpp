@@ -116,19 +116,25 @@ std::optional<QString> extendedText(const automation::PendingResult& answer) {
     return texts[1].toString();
 }
 
-// Lets the progress bar and the status bar paint during a long scan, without
-// letting the user's input in before the scan ends.
+// Lets the progress bar, the status bar and the grid paint during a long
+// scan, without letting the user's input in before the scan ends. Between
+// the paints the table's controls are disabled: the grid catches up with all
+// the rows posted since the last paint at once, instead of once per row.
 class Repainter {
 public:
-    Repainter() { mClock.start(); }
+    explicit Repainter(dataset::Table& table) : mTable(table), mDisabled(table) { mClock.start(); }
     void maybeRepaint() {
         if (mClock.elapsed() >= 100) {
+            mTable.enableControls();
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            mTable.disableControls();
             mClock.restart();
         }
     }
 
 private:
+    dataset::Table& mTable;
+    dataset::DisabledControls mDisabled;
     QElapsedTimer mClock;
 };
 
@@ -204,60 +210,62 @@ void ScanDrawing() {
 
     QProgressBar* progress = NSpec->ProgressBar1;
     progress->setRange(0, count - 1);
-    Repainter repainter;
-    ReadAhead reads(ModelSpaceRef, count);
-    for (int i = 0; i < count; ++i) {
-        progress->setValue(i);
-        repainter.maybeRepaint();
-        EntityReads& entity = reads.at(i);
-        if (entity.itemFailed) {
-            continue;
-        }
-        std::optional<std::array<double, 3>> lower;
-        std::optional<std::array<double, 3>> upper;
-        try {
-            const QVariantList box = entity.boundingBox->values();
-            if (box.size() == 2) {
-                lower = corner(box[0]);
-                upper = corner(box[1]);
+    {
+        ReadAhead reads(ModelSpaceRef, count);
+        Repainter repainter(spec);
+        for (int i = 0; i < count; ++i) {
+            progress->setValue(i);
+            repainter.maybeRepaint();
+            EntityReads& entity = reads.at(i);
+            if (entity.itemFailed) {
+                continue;
             }
-        } catch (const automation::Error&) {
-        }
-        if (!lower || !upper) {
-            continue;
-        }
-        if (entity.layerForFilter->value().toString() == QLatin1String("obl")) {
-            continue;
-        }
-        const std::optional<PartSize> size = partSize(*lower, *upper, bounds);
-        if (!size) {
-            continue;
-        }
-        const QString layer = entity.layer->value().toString();
-        const QString handle = entity.handle->value().toString();
-
-        QString tip = QStringLiteral("Каркас");
-        QString caption;
-        try {
-            if (const auto text = extendedText(*entity.tip)) {
-                tip = *text;
-                if (const auto nameText = extendedText(*entity.name)) {
-                    caption = *nameText;
+            std::optional<std::array<double, 3>> lower;
+            std::optional<std::array<double, 3>> upper;
+            try {
+                const QVariantList box = entity.boundingBox->values();
+                if (box.size() == 2) {
+                    lower = corner(box[0]);
+                    upper = corner(box[1]);
                 }
+            } catch (const automation::Error&) {
             }
-        } catch (const automation::Error&) {
-        }
+            if (!lower || !upper) {
+                continue;
+            }
+            if (entity.layerForFilter->value().toString() == QLatin1String("obl")) {
+                continue;
+            }
+            const std::optional<PartSize> size = partSize(*lower, *upper, bounds);
+            if (!size) {
+                continue;
+            }
+            const QString layer = entity.layer->value().toString();
+            const QString handle = entity.handle->value().toString();
 
-        spec.insert();
-        spec.fieldByName(QStringLiteral("X")).setValue(size->x);
-        spec.fieldByName(QStringLiteral("Y")).setValue(size->y);
-        spec.fieldByName(QStringLiteral("Name")).setValue(caption);
-        spec.fieldByName(QStringLiteral("Kol_vo")).setValue(1);
-        spec.fieldByName(QStringLiteral("Sloy")).setValue(layer);
-        spec.fieldByName(QStringLiteral("Tip")).setValue(tip);
-        spec.fieldByName(QStringLiteral("Handle")).setValue(handle);
-        spec.fieldByName(QStringLiteral("Index")).setValue(i);
-        spec.post();
+            QString tip = QStringLiteral("Каркас");
+            QString caption;
+            try {
+                if (const auto text = extendedText(*entity.tip)) {
+                    tip = *text;
+                    if (const auto nameText = extendedText(*entity.name)) {
+                        caption = *nameText;
+                    }
+                }
+            } catch (const automation::Error&) {
+            }
+
+            spec.insert();
+            spec.fieldByName(QStringLiteral("X")).setValue(size->x);
+            spec.fieldByName(QStringLiteral("Y")).setValue(size->y);
+            spec.fieldByName(QStringLiteral("Name")).setValue(caption);
+            spec.fieldByName(QStringLiteral("Kol_vo")).setValue(1);
+            spec.fieldByName(QStringLiteral("Sloy")).setValue(layer);
+            spec.fieldByName(QStringLiteral("Tip")).setValue(tip);
+            spec.fieldByName(QStringLiteral("Handle")).setValue(handle);
+            spec.fieldByName(QStringLiteral("Index")).setValue(i);
+            spec.post();
+        }
     }
 
     LinkActive = true;

@@ -293,6 +293,26 @@ void Table::refresh() {
     emit currentChanged(d->viewRow());
 }
 
+void Table::disableControls() {
+    // Every signal of the table is for its views; the layout change sent
+    // when they are enabled covers what they missed, deleted records too.
+    if (d->controlsDisabled++ == 0)
+        d->signalsWereBlocked = blockSignals(true);
+}
+
+void Table::enableControls() {
+    if (d->controlsDisabled == 0 || --d->controlsDisabled > 0)
+        return;
+    blockSignals(d->signalsWereBlocked);
+    emit layoutChanged();
+    emit stateChanged(d->state);
+    emit currentChanged(d->viewRow());
+}
+
+bool Table::controlsDisabled() const {
+    return d->controlsDisabled > 0;
+}
+
 bool Table::isActive() const {
     return d->active();
 }

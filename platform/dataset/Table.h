@@ -69,6 +69,14 @@ public:
     [[nodiscard]] bool isActive() const;
     [[nodiscard]] State state() const;
 
+    // While controls are disabled the views hear nothing of the table (the
+    // handlers above still run); enabling them again tells the views that
+    // the rows may all be different. Calls nest. A long run of posts costs a
+    // bound grid one relayout instead of one per row.
+    void disableControls();
+    void enableControls();
+    [[nodiscard]] bool controlsDisabled() const;
+
     [[nodiscard]] int recordCount() const;
     [[nodiscard]] int recNo() const;  // 1-based; 0 when empty
     [[nodiscard]] bool eof() const;
@@ -144,6 +152,18 @@ private:
     friend class Field;
     struct Impl;
     std::unique_ptr<Impl> d;
+};
+
+// Disables a table's controls for a scope.
+class DisabledControls {
+public:
+    explicit DisabledControls(Table& table) : mTable(table) { mTable.disableControls(); }
+    ~DisabledControls() { mTable.enableControls(); }
+    DisabledControls(const DisabledControls&) = delete;
+    DisabledControls& operator=(const DisabledControls&) = delete;
+
+private:
+    Table& mTable;
 };
 
 }  // namespace dataset

@@ -48,6 +48,8 @@ struct Table::Impl {
     std::unique_ptr<TableStore> store;
 
     State state = State::Inactive;
+    int controlsDisabled = 0;
+    bool signalsWereBlocked = false;
     std::vector<qint64> rowids;  // table order, ascending
     int cur = -1;                // index into rowids, -1 when empty
     int insertAt = -1;           // view row of the row in insert mode

@@ -543,5 +543,64 @@ TEST(DBGrid, ModelStaysInStepThroughALongMixedSequence) {
     expectModelMatchesTable(f, "closed");
 }
 
+TEST(DBGrid, DisabledControlsKeepTheGridStillUntilEnabled) {
+    GridFixture f(3);
+    dataset::Table& table = f.table();
+    int modelSignals = 0;
+    QAbstractItemModel* model = f.grid->model();
+    auto count = [&] { ++modelSignals; };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, count);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, count);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, count);
+    QObject::connect(model, &QAbstractItemModel::modelReset, count);
+    table.onAfterPost = [&] {
+        if (table.recNo() != table.recordCount())
+            table.next();
+    };
+    table.last();
+    table.disableControls();
+    table.disableControls();  // nested, as a scan inside a disabled stretch would
+    auto post = [&](int i) {
+        table.insert();
+        table.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("s%1").arg(i));
+        table.post();
+    };
+    for (int i = 0; i < 20; ++i)
+        post(i);
+    table.first();
+    table.deleteRecord();
+    table.last();
+    table.enableControls();
+    EXPECT_TRUE(table.controlsDisabled());
+    EXPECT_EQ(modelSignals, 0);
+    EXPECT_EQ(model->rowCount(), 3);
+    // The handlers ran as always: one after-post per row, in order.
+    EXPECT_EQ(table.recordCount(), 22);
+    EXPECT_EQ(f.name(), QStringLiteral("s19"));
+
+    table.enableControls();
+    EXPECT_FALSE(table.controlsDisabled());
+    expectModelMatchesTable(f, "enabled");
+    EXPECT_EQ(f.grid->currentIndex().row(), 21);
+
+    // The guard enables them again when an error leaves the scope, and an
+    // unmatched enable changes nothing.
+    try {
+        dataset::DisabledControls disabled(table);
+        post(20);
+        table.close();
+        table.next();  // a closed table refuses the move
+        FAIL() << "the move did not throw";
+    } catch (const dataset::DatasetError&) {
+    }
+    EXPECT_FALSE(table.controlsDisabled());
+    expectModelMatchesTable(f, "closed by the guarded stretch");
+    table.enableControls();
+    EXPECT_FALSE(table.controlsDisabled());
+    table.open();
+    expectModelMatchesTable(f, "reopened");
+    EXPECT_EQ(model->rowCount(), 23);
+}
+
 }  // namespace
 }  // namespace dbgrid
