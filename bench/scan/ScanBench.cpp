@@ -1,6 +1,10 @@
 // Times "Connect to AutoCad" on drawings of 10,000 and 50,000 parts served by
 // a real cadhost on a private bus: attach, the reads of every entity, the
-// posts with their totals, and the bound grid, as the user runs it.
+// posts with their totals, and the bound grid, as the user runs it. Prints
+// where the time went: the rows (insert to the end of the post's handler,
+// with the store and the grid's notifications), the totals inside that, the
+// events (the repaints and the grid catching up), and the rest, which is the
+// waiting for the host's answers.
 //
 //     bench_scan [PARTS ...]
 #include <QApplication>
@@ -22,6 +26,35 @@
 
 namespace {
 
+// Counts the time spent delivering events: the repaints during a scan.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (mDepth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --mDepth;
+            return handled;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        nanoseconds += clock.nsecsElapsed();
+        --mDepth;
+        return handled;
+    }
+    qint64 nanoseconds = 0;
+
+private:
+    int mDepth = 0;
+};
+
+struct Split {
+    qint64 rows = 0;
+    qint64 totals = 0;
+    qint64 events = 0;
+};
+
 // Panels as lines extruded by 18: every one is a part.
 QByteArray drawing(int parts) {
     QByteArray text =
@@ -37,7 +70,7 @@ QByteArray drawing(int parts) {
     return text;
 }
 
-double scanSeconds(int parts) {
+double scanSeconds(int parts, TimedApplication& application, Split& split) {
     QTemporaryDir folder;
     QDir(folder.path()).mkpath(QStringLiteral("System"));
     dataset::createTable(folder.path() + "/System/spec.db", dataset::specFieldDefs());
@@ -62,10 +95,33 @@ double scanSeconds(int parts) {
     NSpec->show();
     QApplication::processEvents();
 
+    // A row runs from the insert's first notification to the end of the
+    // post's handler, which brings the totals up to date.
+    dataset::Table& spec = base->spec;
+    QElapsedTimer rowClock;
+    const auto beforeScroll = spec.onBeforeScroll;
+    spec.onBeforeScroll = [&] {
+        if (!rowClock.isValid()) {
+            rowClock.start();
+        }
+        beforeScroll();
+    };
+    const auto afterPost = spec.onAfterPost;
+    spec.onAfterPost = [&] {
+        QElapsedTimer totals;
+        totals.start();
+        afterPost();
+        split.totals += totals.nsecsElapsed();
+        split.rows += rowClock.nsecsElapsed();
+        rowClock.invalidate();
+    };
+
+    application.nanoseconds = 0;
     QElapsedTimer clock;
     clock.start();
     NSpec->GetDataExecute();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    split.events = application.nanoseconds;
     const int rows = base->spec.recordCount();
     if (rows != parts) {
         std::fprintf(stderr, "expected %d rows, got %d\n", parts, rows);
@@ -80,7 +136,7 @@ double scanSeconds(int parts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     QList<int> sizes;
     for (int i = 1; i < argc; ++i) {
         sizes.append(QByteArray(argv[i]).toInt());
@@ -90,14 +146,19 @@ int main(int argc, char** argv) {
     }
     double first = 0;
     for (const int parts : sizes) {
-        const double seconds = scanSeconds(parts);
+        Split split;
+        const double seconds = scanSeconds(parts, application, split);
         std::printf("scan of %6d parts: %7.2f s  %8.0f parts/s", parts, seconds, parts / seconds);
         if (first > 0) {
             std::printf("  (%.2fx the first)", seconds / first);
         } else {
             first = seconds;
         }
-        std::printf("\n");
+        std::printf(
+            "\n    rows %.2f s (totals %.2f s), events %.2f s, host's answers and the "
+            "rest %.2f s\n",
+            split.rows / 1e9, split.totals / 1e9, split.events / 1e9,
+            seconds - (split.rows + split.events) / 1e9);
     }
     return 0;
 }
