@@ -1,5 +1,6 @@
 // Extents of 10,000 box solids from SAT text and from SAB binary: prints the
 // time per flavour and solids per second (the aim is under 0.5 s per flavour).
+// A last line times boxes with a spline face and a spline edge.
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -7,6 +8,7 @@
 
 #include "AcisBox.h"
 #include "BoxBody.h"
+#include "SplineBody.h"
 
 namespace {
 
@@ -66,5 +68,8 @@ int main() {
     measure("SAT 400 (DXF 2000)", sat400, [](const auto& g) { return acis::satBox(g); });
     measure("SAT 21500 (DXF 2010)", sat21500, [](const auto& g) { return acis::satBox(g); });
     measure("SAB 22300 (DXF 2018)", sab, [](const auto& b) { return acis::sabBox(b); });
+    const std::vector<std::vector<std::pair<int, std::string>>> splines(
+        solidCount, cabinet::satGroups(acis::test::splineBox(21500)));
+    measure("SAT 21500 with splines", splines, [](const auto& g) { return acis::satBox(g); });
     return 0;
 }
