@@ -99,39 +99,44 @@ Token classify(std::string_view raw, bool isText) {
 }  // namespace
 
 void decodeSat(const std::vector<std::pair<int, std::string>>& groups, std::string& text) {
-    std::size_t total = 0;
+    std::size_t total = 1;
     for (const auto& [code, value] : groups) {
         total += value.size() + 1;
     }
-    text.clear();
-    text.reserve(total);
+    // Written through a pointer into room made first: a call per character
+    // was most of the cost of boxing a small body.
+    text.resize(total);
+    char* out = text.data();
     bool started = false;
     for (const auto& [code, value] : groups) {
         if (code == 1) {
             if (started) {
-                text.push_back('\n');
+                *out++ = '\n';
             }
             started = true;
         } else if (code != 3 || !started) {
             continue;
         }
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            char c = value[i];
+        const char* in = value.data();
+        const char* const end = in + value.size();
+        for (; in != end; ++in) {
+            char c = *in;
             if (c == '\r' || c == '\n') {
                 continue;  // a line end left on a value is no part of the stored text
             }
-            if (c == '^' && i + 1 < value.size() && value[i + 1] == ' ') {
-                ++i;  // "^ " is the escaped caret itself
+            if (c == '^' && in + 1 != end && in[1] == ' ') {
+                ++in;  // "^ " is the escaped caret itself
             }
             if (c != ' ') {
                 c = static_cast<char>(0x9F - static_cast<unsigned char>(c));
             }
-            text.push_back(c);
+            *out++ = c;
         }
     }
     if (started) {
-        text.push_back('\n');
+        *out++ = '\n';
     }
+    text.resize(static_cast<std::size_t>(out - text.data()));
 }
 
 void tokenizeSatFields(std::string_view text, std::vector<Token>& out) {
