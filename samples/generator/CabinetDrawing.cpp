@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "AcdsData.h"
 #include "BoxBody.h"
 #include "Cabinet.h"
 #include "DxfWriter.h"
@@ -99,9 +100,12 @@ void dimensionPicture(DxfWriter& w, const Dimension& d) {
     }
 }
 
-void dimensionEntity(DxfWriter& w, const std::string& owner, const Dimension& d) {
+void dimensionEntity(DxfWriter& w, const std::string& owner, const Dimension& d, Release release) {
     entityHead(w, "DIMENSION", owner, "DIMENSIONS");
     w.group(100, "AcDbDimension");
+    if (release == Release::R2018) {
+        w.integer(280, 0);  // the dimension's own version, from 2010 on
+    }
     w.group(2, d.block);
     if (d.horizontal) {
         w.point(10, d.x2, d.lineY, 0);
@@ -151,9 +155,31 @@ void endBlock(DxfWriter& w, const std::string& record, bool paper) {
     w.group(100, "AcDbBlockEnd");
 }
 
+// A part as a 3DSOLID. From 2013 on the entity holds no SAT text, only a name
+// for its data; the SAB bytes go to ACDSDATA under the entity's handle.
+void solidEntity(DxfWriter& w, const std::string& owner, const Part& part, Release release,
+                 std::vector<AsmData>& asmData) {
+    const std::string handle = w.nextHandle();
+    entityHead(w, "3DSOLID", owner, part.layer.c_str());
+    w.group(100, "AcDbModelerGeometry");
+    const BoxSolid solid = solidOf(part);
+    if (release == Release::R2000) {
+        w.integer(70, 1);
+        for (const auto& [code, value] : satGroups(boxSat(solid, 400))) {
+            w.group(code, value);
+        }
+        return;
+    }
+    w.integer(290, 1);
+    w.group(2, stableGuid(handle + " " + part.name));
+    w.group(100, "AcDb3dSolid");
+    w.group(350, "0");  // no history object
+    asmData.push_back({handle, boxSab(solid, SabFlavour::AsmVectors)});
+}
+
 }  // namespace
 
-std::string cabinetDxf() {
+std::string cabinetDxf(Release release) {
     DxfWriter w;
     // Handles the sections refer to before they are written.
     const std::string rootDictionary = w.newHandle();
@@ -295,13 +321,9 @@ std::string cabinetDxf() {
 
     w.group(0, "SECTION");
     w.group(2, "ENTITIES");
+    std::vector<AsmData> asmData;
     for (const Part& part : cabinetParts()) {
-        entityHead(w, "3DSOLID", modelSpace, part.layer.c_str());
-        w.group(100, "AcDbModelerGeometry");
-        w.integer(70, 1);
-        for (const auto& [code, value] : satGroups(boxSat(solidOf(part), 400))) {
-            w.group(code, value);
-        }
+        solidEntity(w, modelSpace, part, release, asmData);
     }
     // The door stands in front of the cabinet: its plane's normal is -Y, so the
     // polyline's own x runs along world X, its y along world Z, and the thickness
@@ -317,7 +339,7 @@ std::string cabinetDxf() {
     }
     w.point(210, 0, -1, 0);
     for (const Dimension& d : dimensions) {
-        dimensionEntity(w, modelSpace, d);
+        dimensionEntity(w, modelSpace, d, release);
     }
     text(w, modelSpace, "TITLE", 0, -300, 40, 0, "Base cabinet 600 x 560 x 720");
     w.group(0, "ENDSEC");
@@ -337,6 +359,9 @@ std::string cabinetDxf() {
     w.group(100, "AcDbDictionary");
     w.integer(281, 1);
     w.group(0, "ENDSEC");
+    if (release == Release::R2018) {
+        writeAcdsData(w, asmData);
+    }
     w.group(0, "EOF");
 
     // The header comes first but needs the next free handle.
@@ -344,9 +369,18 @@ std::string cabinetDxf() {
     header.group(0, "SECTION");
     header.group(2, "HEADER");
     header.group(9, "$ACADVER");
-    header.group(1, "AC1015");
+    const bool r2018 = release == Release::R2018;
+    header.group(1, r2018 ? "AC1032" : "AC1015");
+    if (r2018) {
+        header.group(9, "$ACADMAINTVER");
+        header.integer(90, 329);
+    }
     header.group(9, "$DWGCODEPAGE");
     header.group(3, "ANSI_1252");
+    if (r2018) {
+        header.group(9, "$REQUIREDVERSIONS");
+        header.integer(160, 0);
+    }
     header.group(9, "$INSBASE");
     header.point(10, 0, 0, 0);
     header.group(9, "$EXTMIN");
