@@ -1,10 +1,11 @@
 #include "SplineBody.h"
 
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+
+#include "SabBytes.h"
 
 namespace acis::test {
 
@@ -32,40 +33,6 @@ bool isNumber(const std::string& s) {
     const char c = s[0];
     return c == '-' || c == '.' || (c >= '0' && c <= '9');
 }
-
-class Writer {
-public:
-    std::vector<unsigned char> bytes;
-
-    void tag(unsigned char t) { bytes.push_back(t); }
-    void int32(std::int32_t v) {
-        const auto u = static_cast<std::uint32_t>(v);
-        for (int i = 0; i < 4; ++i) {
-            bytes.push_back(static_cast<unsigned char>(u >> (8 * i)));
-        }
-    }
-    void real(double d) {
-        tag(0x06);
-        std::uint64_t u = 0;
-        std::memcpy(&u, &d, sizeof u);
-        for (int i = 0; i < 8; ++i) {
-            bytes.push_back(static_cast<unsigned char>(u >> (8 * i)));
-        }
-    }
-    void string(unsigned char t, const std::string& s) {
-        tag(t);
-        bytes.push_back(static_cast<unsigned char>(s.size()));
-        bytes.insert(bytes.end(), s.begin(), s.end());
-    }
-    void name(const std::string& n) {
-        std::size_t start = 0;
-        for (std::size_t dash = n.find('-'); dash != std::string::npos; dash = n.find('-', start)) {
-            string(0x0E, n.substr(start, dash - start));
-            start = dash + 1;
-        }
-        string(0x0D, n.substr(start));
-    }
-};
 
 }  // namespace
 
@@ -128,16 +95,17 @@ std::vector<unsigned char> sabFromSat(const std::vector<std::string>& lines) {
         {"single", false},  {"double", true},   {"I", true},          {"F", false},
         {"T", true},        {"rotate", true},   {"no_rotate", false}, {"no_reflect", false},
         {"no_shear", false}};
-    Writer w;
+    cabinet::SabBytes w;
     const char* signature = "ASM BinaryFile4";
     w.bytes.insert(w.bytes.end(), signature, signature + 15);
     for (std::int32_t v : {22300, 0, 1, 0}) {
         w.int32(v);
     }
-    w.string(0x07, "Detalex");
-    w.string(0x07, "ASM 230.7.0.65535 NT");
-    w.string(0x07, "");
+    w.shortString(0x07, "Detalex");
+    w.shortString(0x07, "ASM 230.7.0.65535 NT");
+    w.shortString(0x07, "");
     for (double d : {1.0, 1e-6, 1e-10}) {
+        w.tag(0x06);
         w.real(d);
     }
     for (std::size_t i = 3; i < lines.size(); ++i) {
@@ -153,11 +121,12 @@ std::vector<unsigned char> sabFromSat(const std::vector<std::string>& lines) {
                 w.tag(token == "{" ? 0x0F : 0x10);
             } else if (token[0] == '@') {
                 in >> token;
-                w.string(0x07, token);
+                w.shortString(0x07, token);
             } else if (isInteger(token)) {
                 w.tag(0x04);
                 w.int32(std::stoi(token));
             } else if (isNumber(token)) {
+                w.tag(0x06);
                 w.real(std::stod(token));
             } else if (const auto e = enums.find(token); e != enums.end()) {
                 w.tag(0x15);
@@ -165,7 +134,7 @@ std::vector<unsigned char> sabFromSat(const std::vector<std::string>& lines) {
             } else if (const auto b = booleans.find(token); b != booleans.end()) {
                 w.tag(b->second ? 0x0A : 0x0B);
             } else {
-                w.string(0x0D, token);
+                w.shortString(0x0D, token);
             }
         }
         w.tag(0x11);
