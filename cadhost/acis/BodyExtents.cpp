@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "BodyTransform.h"
 #include "Fields.h"
 #include "Geometry.h"
 #include "SatReader.h"
@@ -40,8 +41,9 @@ struct EdgeData {
 
 class Walker {
 public:
-    explicit Walker(const RecordSet& set)
+    Walker(const RecordSet& set, const Transform* outer)
         : mSet(set),
+          mOuter(outer),
           mSeen(set.records.size(), 0),
           mSplines(set),
           mPointBudget(4 * set.tokens.size() + 65536) {}
@@ -122,7 +124,10 @@ private:
         expect(lump, RecordType::Lump);
         expect(wire, RecordType::Wire);
         expect(transform, RecordType::Transform);
-        mTransform = transform >= 0 ? readTransform(transform) : Transform{};
+        mTransform = transform >= 0 ? readBodyTransform(mSet, transform) : Transform{};
+        if (mOuter) {
+            mTransform = composed(*mOuter, mTransform);
+        }
         for (int l = lump; l >= 0;) {
             enter(l);
             Fields lf(mSet, l);
@@ -136,38 +141,6 @@ private:
             l = nextLump;
         }
         wires(wire);
-    }
-
-    Transform readTransform(int index) {
-        Fields f = Fields::ofTransform(mSet, index);
-        std::vector<Token> fromText;
-        if (f.nextIs(Token::Kind::Text)) {
-            // Writers other than AutoCAD store the SAT text of the transform in SAB.
-            tokenizeSatFields(f.next().text, fromText);
-        }
-        auto numberAt = [&](std::size_t i) {
-            if (fromText.empty()) {
-                return f.number();
-            }
-            if (i >= fromText.size() || fromText[i].kind != Token::Kind::Number) {
-                throw Malformed("bad transform");
-            }
-            return fromText[i].number;
-        };
-        Transform t;
-        for (std::size_t r = 0; r < 3; ++r) {
-            for (std::size_t c = 0; c < 3; ++c) {
-                t.rows[r][c] = numberAt(r * 3 + c);
-            }
-        }
-        for (std::size_t c = 0; c < 3; ++c) {
-            t.translation[c] = numberAt(9 + c);
-        }
-        t.scale = numberAt(12);
-        if (t.scale == 0.0 || t.lengthFactor() == 0.0) {
-            throw Malformed("degenerate transform");
-        }
-        return t;
     }
 
     // Returns the next shell of the chain.
@@ -590,6 +563,7 @@ private:
     }
 
     const RecordSet& mSet;
+    const Transform* mOuter;  // maps world space into the frame asked for
     std::vector<std::uint8_t> mSeen;
     Transform mTransform;
     BoxBuilder mBox;
@@ -602,7 +576,11 @@ private:
 }  // namespace
 
 std::optional<Box> bodiesBox(const RecordSet& set) {
-    return Walker(set).run();
+    return Walker(set, nullptr).run();
+}
+
+std::optional<Box> bodiesBox(const RecordSet& set, const Transform& outer) {
+    return Walker(set, &outer).run();
 }
 
 }  // namespace acis

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "AcisBox.h"
+#include "Geometry.h"
 #include "Records.h"
 
 namespace acis {
@@ -11,5 +12,9 @@ namespace acis {
 // Nothing when there is no geometry; throws Malformed for broken links (a pointer
 // out of range or to a record of the wrong type, a chain that loops).
 [[nodiscard]] std::optional<Box> bodiesBox(const RecordSet& set);
+
+// The same box taken in another frame: every body's transform is followed by
+// outer, a similarity from world space into the frame's coordinates.
+[[nodiscard]] std::optional<Box> bodiesBox(const RecordSet& set, const Transform& outer);
 
 }  // namespace acis

@@ -64,6 +64,17 @@ std::vector<unsigned char> sabBytes(const DrawingData& d, const AcdsRecord& r) {
 
 }  // namespace
 
+AcisSource acisSource(const DrawingData& d, std::uint32_t record) {
+    AcisSource source;
+    source.sat = satGroups(d.entityTags(record));
+    if (source.sat.empty()) {
+        if (const auto it = d.acds.find(d.records[record].handle); it != d.acds.end()) {
+            source.sab = sabBytes(d, it->second);
+        }
+    }
+    return source;
+}
+
 std::optional<Box> acisBox(const DrawingData& d, std::uint32_t record) {
 #ifdef CAD_HAVE_ACIS
     const EntityTags tags = d.entityTags(record);

@@ -8,6 +8,7 @@
 
 #include "Geometry.h"
 #include "LoadError.h"
+#include "PartBox.h"
 
 namespace cad {
 
@@ -44,6 +45,8 @@ public:
     [[nodiscard]] bool isErased() const;
 
     [[nodiscard]] Extents extents() const;
+    // The smallest box along the entity's own axes (PartBox.h).
+    [[nodiscard]] PartExtents partBox() const;
 
     // The groups stored under the application name, without the 1001 group
     // itself; empty when there are none.

@@ -1,0 +1,195 @@
+// The part box of a 2D outline: the smallest rectangle around it in its own
+// plane, found by rotating calipers over the convex hull of what it draws.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "Emitter.h"
+#include "EntityTags.h"
+#include "PartFamilies.h"
+
+namespace cad {
+
+namespace {
+
+struct Point2 {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+double cross2(Point2 o, Point2 a, Point2 b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+// Collects what an entity draws as points of its plane (the map has already
+// taken them into the plane's coordinates); arcs are walked in small steps,
+// splines give their control points, which hold the curve in their hull.
+class PlaneSink : public Sink {
+public:
+    void points(std::span<const Vec3> pts, bool, bool) override {
+        for (const Vec3& p : pts) {
+            mPoints.push_back({p.x, p.y});
+        }
+    }
+    void ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1) override {
+        const int steps = std::clamp(static_cast<int>(std::ceil((t1 - t0) / kStep)), 1, 720);
+        for (int i = 0; i <= steps; ++i) {
+            const double t = t0 + (t1 - t0) * i / steps;
+            const Vec3 p = c + u * std::cos(t) + v * std::sin(t);
+            mPoints.push_back({p.x, p.y});
+        }
+    }
+    void spline(const SplineData& s) override { points(s.points, false, false); }
+
+    std::vector<Point2> hull() {
+        std::vector<Point2>& p = mPoints;
+        std::erase_if(p, [](Point2 q) { return !std::isfinite(q.x) || !std::isfinite(q.y); });
+        std::sort(p.begin(), p.end(),
+                  [](Point2 a, Point2 b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        if (p.size() < 3) {
+            return p;
+        }
+        // Andrew's monotone chain, counter-clockwise, collinear points dropped.
+        std::vector<Point2> h(2 * p.size());
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            while (k >= 2 && cross2(h[k - 2], h[k - 1], p[i]) <= 0) {
+                --k;
+            }
+            h[k++] = p[i];
+        }
+        for (std::size_t i = p.size() - 1, t = k + 1; i-- > 0;) {
+            while (k >= t && cross2(h[k - 2], h[k - 1], p[i]) <= 0) {
+                --k;
+            }
+            h[k++] = p[i];
+        }
+        h.resize(k - 1);
+        return h;
+    }
+
+private:
+    static constexpr double kStep = std::numbers::pi / 180.0;
+    std::vector<Point2> mPoints;
+};
+
+struct Candidate {
+    double angle = 0.0;
+    double area = 0.0;
+};
+
+// The directions of the hull's edges whose rectangles are smallest, the
+// smallest first, at most `keep` of them.
+std::vector<Candidate> caliperDirections(const std::vector<Point2>& h, std::size_t keep) {
+    const std::size_t n = h.size();
+    std::vector<Candidate> all;
+    if (n < 2) {
+        return all;
+    }
+    if (n == 2) {
+        all.push_back({std::atan2(h[1].y - h[0].y, h[1].x - h[0].x), 0.0});
+        return all;
+    }
+    auto along = [&](std::size_t i, double ex, double ey) {
+        return h[i % n].x * ex + h[i % n].y * ey;
+    };
+    std::size_t right = 1, top = 1, left = 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double dx = h[(i + 1) % n].x - h[i].x, dy = h[(i + 1) % n].y - h[i].y;
+        const double len = std::hypot(dx, dy);
+        if (!(len > 0.0)) {
+            continue;
+        }
+        const double ex = dx / len, ey = dy / len;  // along the edge
+        const double nx = -ey, ny = ex;             // into the hull
+        // Each caliper only ever moves forward round the hull.
+        if (i == 0) {
+            right = top = left = 0;
+        }
+        for (std::size_t s = 0; s < n && along(right + 1, ex, ey) >= along(right, ex, ey); ++s) {
+            ++right;
+        }
+        if (i == 0) {
+            top = right;
+        }
+        for (std::size_t s = 0; s < n && along(top + 1, nx, ny) >= along(top, nx, ny); ++s) {
+            ++top;
+        }
+        if (i == 0) {
+            left = top;
+        }
+        for (std::size_t s = 0; s < n && along(left + 1, ex, ey) <= along(left, ex, ey); ++s) {
+            ++left;
+        }
+        const double width = along(right, ex, ey) - along(left, ex, ey);
+        const double height = along(top, nx, ny) - along(i, nx, ny);
+        all.push_back({std::atan2(ey, ex), width * height});
+    }
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.area < b.area; });
+    if (all.size() > keep) {
+        all.resize(keep);
+    }
+    return all;
+}
+
+}  // namespace
+
+std::optional<Box> emittedBox(const DrawingData& data, std::uint32_t record, const Affine& map) {
+    BoxSink sink;
+    Emitter emitter(data, sink, true);
+    emitter.transformed(map, [&] { emitter.entity(record); });
+    if (sink.box.isEmpty() || !isFinite(sink.box.min) || !isFinite(sink.box.max)) {
+        return std::nullopt;
+    }
+    return sink.box;
+}
+
+bool isOutline(const DrawingData& data, std::uint32_t record) {
+    switch (data.records[record].kind) {
+        case EntityKind::LwPolyline:
+        case EntityKind::Circle:
+        case EntityKind::Arc:
+        case EntityKind::Ellipse:
+            return true;
+        case EntityKind::Polyline:
+            // 3D polylines, polygon meshes and polyface meshes are not outlines.
+            return (data.entityTags(record).integerOr(70, 0) & (8 | 16 | 64)) == 0;
+        default:
+            return false;
+    }
+}
+
+std::optional<FramedBox> outlineBox(const DrawingData& data, std::uint32_t record) {
+    const EntityTags tags = data.entityTags(record);
+    const Affine ocs = Affine::ocs(tags.pointOr(210, {0, 0, 1}));
+    const Frame plane{{ocs.x, ocs.y, ocs.z}};
+
+    PlaneSink sink;
+    Emitter emitter(data, sink, true);
+    emitter.transformed(intoFrame(plane), [&] { emitter.entity(record); });
+
+    // The plane's own x first, so that a round outline keeps it.
+    std::vector<Frame> frames{plane};
+    for (const Candidate& c : caliperDirections(sink.hull(), 3)) {
+        const Vec3 x = ocs.x * std::cos(c.angle) + ocs.y * std::sin(c.angle);
+        frames.push_back({{x, cross(ocs.z, x), ocs.z}});
+    }
+    std::optional<FramedBox> best =
+        leastVolume(frames, [&](const Frame& f) { return emittedBox(data, record, intoFrame(f)); });
+    if (!best) {
+        return std::nullopt;
+    }
+    // x along the longer side; (y, -x, z) is still right-handed.
+    const Vec3 size = best->box.max - best->box.min;
+    if (size.y > size.x) {
+        const auto& a = best->frame.axes;
+        best->frame.axes = {a[1], a[0] * -1.0, a[2]};
+        const Box b = best->box;
+        best->box.min = {b.min.y, -b.max.x, b.min.z};
+        best->box.max = {b.max.y, -b.min.x, b.max.z};
+    }
+    return best;
+}
+
+}  // namespace cad
