@@ -41,6 +41,7 @@ constexpr std::array kMethods{
     Method{K::ModelSpace, "Count", "", "i", "", "count"},
     Method{K::ModelSpace, "Item", "i", "o", "index", "entity"},
     Method{K::Entity, "GetBoundingBox", "", "adad", "", "lower upper"},
+    Method{K::Entity, "GetPartBox", "", "adadad", "", "corner axes size"},
     Method{K::Entity, "Layer", "", "s", "", "layer"},
     Method{K::Entity, "Handle", "", "s", "", "handle"},
     Method{K::Entity, "GetXData", "s", "anav", "application", "codes values"},
@@ -291,6 +292,14 @@ QVariantList AutomationServer::callEntity(Document& document, const QString& han
                                                    .arg(entity->type(), handle, extents.reason));
         }
         return boxReply(*extents.box);
+    }
+    if (member == QLatin1String("GetPartBox")) {
+        const cad::PartExtents part = entity->partBox();
+        if (!part.has()) {
+            throw BusError(errors::kNoExtents, QStringLiteral("the %1 %2 has no extents: %3")
+                                                   .arg(entity->type(), handle, part.reason));
+        }
+        return partBoxReply(*part.box);
     }
     if (member == QLatin1String("GetXData")) {
         const QString application = message.arguments().value(0).toString();

@@ -127,4 +127,14 @@ QVariantList boxReply(const cad::Box& box) {
     return {QVariant::fromValue(lower), QVariant::fromValue(upper)};
 }
 
+QVariantList partBoxReply(const cad::PartBox& box) {
+    const QList<double> corner{box.corner.x, box.corner.y, box.corner.z};
+    QList<double> axes;
+    for (const cad::Vec3& a : box.axes) {
+        axes << a.x << a.y << a.z;
+    }
+    const QList<double> size{box.size.x, box.size.y, box.size.z};
+    return {QVariant::fromValue(corner), QVariant::fromValue(axes), QVariant::fromValue(size)};
+}
+
 }  // namespace cadhost

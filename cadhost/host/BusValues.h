@@ -32,4 +32,8 @@ struct XDataArguments {
 // The (ad lower, ad upper) reply of GetBoundingBox.
 [[nodiscard]] QVariantList boxReply(const cad::Box& box);
 
+// The (ad corner, ad axes, ad size) reply of GetPartBox: axes holds x, y and z
+// one after the other, nine numbers.
+[[nodiscard]] QVariantList partBoxReply(const cad::PartBox& box);
+
 }  // namespace cadhost

@@ -92,6 +92,28 @@ TEST_F(ContractTest, AnswersTheModelSpaceAndEntityMethods) {
     EXPECT_EQ(doubles(circle.arguments()[0]), (QList<double>{75, 25, 0}));
     EXPECT_EQ(doubles(circle.arguments()[1]), (QList<double>{125, 75, 0}));
 
+    // The part box: a line keeps its world box and the world axes; the circle,
+    // flat in its plane, gets its square.
+    const QDBusMessage part = call(kLine, kEntityInterface, QStringLiteral("GetPartBox"));
+    ASSERT_EQ(part.signature(), QStringLiteral("adadad")) << part.errorMessage().toStdString();
+    EXPECT_EQ(doubles(part.arguments()[0]), (QList<double>{0, 0, 0}));
+    EXPECT_EQ(doubles(part.arguments()[1]), (QList<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+    EXPECT_EQ(doubles(part.arguments()[2]), (QList<double>{600, 300, 18}));
+    const QDBusMessage round = call(kCircle, kEntityInterface, QStringLiteral("GetPartBox"));
+    ASSERT_EQ(round.signature(), QStringLiteral("adadad"));
+    EXPECT_EQ(doubles(round.arguments()[2]), (QList<double>{50, 50, 0}));
+    EXPECT_EQ(doubles(round.arguments()[0]), (QList<double>{75, 25, 0}));
+
+    // Introspection lists it with the names of its three arrays.
+    const QDBusMessage xml = call(kLine, QStringLiteral("org.freedesktop.DBus.Introspectable"),
+                                  QStringLiteral("Introspect"));
+    EXPECT_TRUE(value(xml).toString().contains(
+        QStringLiteral("<method name=\"GetPartBox\">\n"
+                       "      <arg name=\"corner\" type=\"ad\" direction=\"out\"/>\n"
+                       "      <arg name=\"axes\" type=\"ad\" direction=\"out\"/>\n"
+                       "      <arg name=\"size\" type=\"ad\" direction=\"out\"/>\n")))
+        << value(xml).toString().toStdString();
+
     // Colours: by layer when none is set, the entity's own otherwise.
     EXPECT_EQ(value(call(kLine, kEntityInterface, QStringLiteral("GetColor"))).toInt(), 256);
     EXPECT_EQ(value(call(kBlueLine, kEntityInterface, QStringLiteral("GetColor"))).toInt(), 5);
@@ -190,6 +212,27 @@ TEST_F(ContractTest, AnswersBadCallsWithErrorsAndChangesNothing) {
          {},
          e + "NoExtents",
          "32"},
+        {"an XLINE has no part box either",
+         kXLine,
+         kEntityInterface,
+         "GetPartBox",
+         {},
+         e + "NoExtents",
+         "infinite"},
+        {"an erased entity's part box",
+         "/Document/1/Entity/34",
+         kEntityInterface,
+         "GetPartBox",
+         {},
+         e + "EntityErased",
+         "34"},
+        {"a part box asked with an argument",
+         kLine,
+         kEntityInterface,
+         "GetPartBox",
+         {1},
+         e + "InvalidArgument",
+         "GetPartBox"},
         {"an unknown handle",
          "/Document/1/Entity/FFFF",
          kEntityInterface,
