@@ -14,6 +14,7 @@
 #include "DirectConnection.h"
 #include "LangText.h"
 #include "LinkState.h"
+#include "PartAxes.h"
 #include "PartRule.h"
 #include "d_zak_pod.h"
 #include "u_nspec.h"
@@ -39,12 +40,19 @@ struct EntityReads {
     std::optional<automation::PendingResult> name;
     std::optional<automation::Object> entity;
     bool itemFailed = false;
+    bool askedPartBox = false;  // boundingBox holds the answer of GetPartBox
 };
+
+const QString kWorldBox = QStringLiteral("GetBoundingBox");
+const QString kPartBox = QStringLiteral("GetPartBox");
 
 class ReadAhead {
 public:
-    ReadAhead(const automation::Object& modelSpace, int count)
-        : mModelSpace(modelSpace), mCount(count) {}
+    ReadAhead(const automation::Object& modelSpace, int count, bool partBoxes)
+        : mModelSpace(modelSpace), mCount(count), mPartBoxes(partBoxes) {}
+
+    // From now on the world box is asked, for a host that lacks the part box.
+    void useWorldBoxes() { mPartBoxes = false; }
 
     // The reads of entity `index`, with those of the next entities sent.
     EntityReads& at(int index) {
@@ -70,7 +78,7 @@ private:
     static constexpr int kItemWindow = 96;
     static constexpr int kReadWindow = 48;
 
-    static void sendReads(EntityReads& reads) {
+    void sendReads(EntityReads& reads) const {
         if (reads.entity || reads.itemFailed) {
             return;
         }
@@ -81,7 +89,8 @@ private:
             return;
         }
         const automation::Object& entity = *reads.entity;
-        reads.boundingBox = entity.callAsync(QStringLiteral("GetBoundingBox"));
+        reads.askedPartBox = mPartBoxes;
+        reads.boundingBox = entity.callAsync(mPartBoxes ? kPartBox : kWorldBox);
         reads.layerForFilter = entity.callAsync(QStringLiteral("Layer"));
         reads.layer = entity.callAsync(QStringLiteral("Layer"));
         reads.handle = entity.callAsync(QStringLiteral("Handle"));
@@ -91,6 +100,7 @@ private:
 
     automation::Object mModelSpace;
     int mCount;
+    bool mPartBoxes;
     int mFirst = 0;
     std::deque<EntityReads> mWindow;
 };
@@ -101,6 +111,36 @@ std::optional<std::array<double, 3>> corner(const QVariant& value) {
         return std::nullopt;
     }
     return std::array<double, 3>{numbers[0], numbers[1], numbers[2]};
+}
+
+struct BoxCorners {
+    std::array<double, 3> lower;
+    std::array<double, 3> upper;
+};
+
+// The box of an entity as two corners whose differences are its three extents:
+// the world box's corners, or the origin and the sizes of the part box. A host
+// that lacks the part box answers UnknownMethod; the world box is asked then,
+// for this entity and every later one. Nothing when the entity has no box.
+std::optional<BoxCorners> entityBox(EntityReads& entity, ReadAhead& reads) {
+    try {
+        const QVariantList box = entity.boundingBox->values();
+        if (entity.askedPartBox) {
+            const auto size = box.size() == 3 ? corner(box[2]) : std::nullopt;
+            return size ? std::optional(BoxCorners{{0, 0, 0}, *size}) : std::nullopt;
+        }
+        const auto lower = box.size() == 2 ? corner(box[0]) : std::nullopt;
+        const auto upper = box.size() == 2 ? corner(box[1]) : std::nullopt;
+        return lower && upper ? std::optional(BoxCorners{*lower, *upper}) : std::nullopt;
+    } catch (const automation::Error& e) {
+        if (entity.askedPartBox && e.name().endsWith(QLatin1String(".UnknownMethod"))) {
+            reads.useWorldBoxes();
+            entity.askedPartBox = false;
+            entity.boundingBox = entity.entity->callAsync(kWorldBox);
+            return entityBox(entity, reads);
+        }
+    }
+    return std::nullopt;
 }
 
 // Element 1 of the value array of an extended-data answer, or nothing.
@@ -185,6 +225,7 @@ void ScanDrawing() {
     LinkActive = false;
     const ThicknessBounds bounds =
         readThicknessBounds(dataFolder() + QStringLiteral("setting.ini"));
+    const bool alongAxes = readMeasureAlongAxes(dataFolder() + QStringLiteral("setting.ini"));
 
     try {
         AutoCadApp = ConnectToAutoCad(true);
@@ -211,7 +252,7 @@ void ScanDrawing() {
     QProgressBar* progress = NSpec->ProgressBar1;
     progress->setRange(0, count - 1);
     {
-        ReadAhead reads(ModelSpaceRef, count);
+        ReadAhead reads(ModelSpaceRef, count, alongAxes);
         Repainter repainter(spec);
         for (int i = 0; i < count; ++i) {
             progress->setValue(i);
@@ -220,23 +261,14 @@ void ScanDrawing() {
             if (entity.itemFailed) {
                 continue;
             }
-            std::optional<std::array<double, 3>> lower;
-            std::optional<std::array<double, 3>> upper;
-            try {
-                const QVariantList box = entity.boundingBox->values();
-                if (box.size() == 2) {
-                    lower = corner(box[0]);
-                    upper = corner(box[1]);
-                }
-            } catch (const automation::Error&) {
-            }
-            if (!lower || !upper) {
+            const std::optional<BoxCorners> box = entityBox(entity, reads);
+            if (!box) {
                 continue;
             }
             if (entity.layerForFilter->value().toString() == QLatin1String("obl")) {
                 continue;
             }
-            const std::optional<PartSize> size = partSize(*lower, *upper, bounds);
+            const std::optional<PartSize> size = partSize(box->lower, box->upper, bounds);
             if (!size) {
                 continue;
             }

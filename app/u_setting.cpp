@@ -20,6 +20,7 @@
 #include "Application.h"
 #include "Help.h"
 #include "LangText.h"
+#include "PartAxes.h"
 #include "Profile.h"
 
 Tsetting* setting = nullptr;
@@ -137,12 +138,16 @@ Tsetting::Tsetting(QWidget* parent) : QDialog(parent) {
     min = place(new QLineEdit(this), "min", 160, 80, 57, 21);
     max = place(new QLineEdit(this), "max", 160, 104, 57, 21);
     Button1 = button(this, "Button1", QStringLiteral("Help"), 184);
+    // In the free band between the edits and the buttons.
+    axes = place(new QCheckBox(QStringLiteral("Measure parts along their own axes"), this), "axes",
+                 9, 136, 260, 23);
     setTabOrder(tol, sloy);
     setTabOrder(sloy, Ok);
     setTabOrder(Ok, Cancel);
     setTabOrder(Cancel, min);
     setTabOrder(min, max);
     setTabOrder(max, Button1);
+    setTabOrder(Button1, axes);
 
     Label1 = label(this, "Label1", QStringLiteral("Set minimum thickness of detail"), 8, 79);
     Label2 = label(this, "Label2", QStringLiteral("mm"), 224, 79);
@@ -199,6 +204,10 @@ void Tsetting::FormShow() {
     if (maxText != kNotSet) {
         max->setText(maxText);
     }
+    const QString axesText = profile::readString(path, kSection, kAxesKey, kNotSet);
+    if (axesText != kNotSet) {
+        axes->setChecked(wholeNumber(axesText) == 1);
+    }
 }
 
 void Tsetting::tolClick() {
@@ -221,6 +230,7 @@ void Tsetting::OkClick() {
     profile::writeString(path, kSection, QStringLiteral("sloy"), flag(sloy));
     profile::writeString(path, kSection, QStringLiteral("min"), min->text());
     profile::writeString(path, kSection, QStringLiteral("max"), max->text());
+    profile::writeString(path, kSection, kAxesKey, flag(axes));
     accept();
 }
 

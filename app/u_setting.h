@@ -33,6 +33,7 @@ public:
     QLineEdit* min;
     QLineEdit* max;
     QPushButton* Button1;
+    QCheckBox* axes;  // measure parts along their own axes
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

@@ -147,6 +147,7 @@ TEST_F(SettingsDialog, ControlsStandWhereTheFormPutsThem) {
         {"min", {160, 80, 57, 21}, QString()},
         {"max", {160, 104, 57, 21}, QString()},
         {"Button1", {184, 168, 75, 25}, QStringLiteral("Help")},
+        {"axes", {9, 136, 260, 23}, QStringLiteral("Measure parts along their own axes")},
     };
     for (const Control& c : controls) {
         SCOPED_TRACE(c.name);
@@ -186,8 +187,8 @@ TEST_F(SettingsDialog, ControlsStandWhereTheFormPutsThem) {
 }
 
 TEST_F(SettingsDialog, TabOrderFollowsTheForm) {
-    const QList<QWidget*> expected = {mDialog->tol, mDialog->Ok,  mDialog->Cancel,
-                                      mDialog->min, mDialog->max, mDialog->Button1};
+    const QList<QWidget*> expected = {mDialog->tol, mDialog->Ok,      mDialog->Cancel, mDialog->min,
+                                      mDialog->max, mDialog->Button1, mDialog->axes};
     showDialog();
     // Without a window manager nothing activates the window, so the test does.
     QApplication::setActiveWindow(mDialog.get());
@@ -357,7 +358,7 @@ TEST_F(SettingsDialog, ApplyTestsBothNumbersInTheUsersLocale) {
             EXPECT_EQ(mDialog->result(), QDialog::Accepted);
             EXPECT_EQ(readAll(iniPath()), "[system]\r\ntol=" + QByteArray(c.tol ? "1" : "0") +
                                               "\r\nsloy=0\r\nmin=" + c.min.toLatin1() +
-                                              "\r\nmax=" + c.max.toLatin1() + "\r\n");
+                                              "\r\nmax=" + c.max.toLatin1() + "\r\naxes=0\r\n");
         } else {
             ASSERT_EQ(boxes.size(), 1);
             EXPECT_EQ(boxes.front().title, QStringLiteral("Error"));
@@ -393,7 +394,8 @@ TEST_F(SettingsDialog, DisabledEditWithTextMustBeCorrected) {
     replaceText(mDialog->min, QStringLiteral("2"));
     EXPECT_TRUE(clickApply().isEmpty());
     EXPECT_FALSE(mDialog->isVisible());
-    EXPECT_EQ(readAll(iniPath()), QByteArray("[system]\r\ntol=1\r\nmin=2\r\nmax=5\r\nsloy=0\r\n"));
+    EXPECT_EQ(readAll(iniPath()),
+              QByteArray("[system]\r\ntol=1\r\nmin=2\r\nmax=5\r\nsloy=0\r\naxes=0\r\n"));
 }
 
 TEST_F(SettingsDialog, ApplyKeepsEveryOtherByte) {
@@ -408,7 +410,7 @@ TEST_F(SettingsDialog, ApplyKeepsEveryOtherByte) {
     EXPECT_EQ(
         readAll(iniPath()).toStdString(),
         QByteArray("; Detalex\r\n[other]\r\nmin=1\r\n[System]\nmax=7\ntol=1\n\xcf\xf0\xe8=\xe2\n"
-                   "sloy=0\nmin=0,5\n\n[last]\r\nsloy=1")
+                   "sloy=0\nmin=0,5\naxes=0\n\n[last]\r\nsloy=1")
             .toStdString());
 }
 
@@ -419,7 +421,78 @@ TEST_F(SettingsDialog, RunsModallyFromTheMenu) {
         QTest::mouseClick(mDialog->Ok, Qt::LeftButton);
     });
     EXPECT_EQ(mDialog->exec(), QDialog::Accepted);
-    EXPECT_EQ(readAll(iniPath()), QByteArray("[system]\r\ntol=1\r\nmin=3\r\nmax=6\r\nsloy=0\r\n"));
+    EXPECT_EQ(readAll(iniPath()),
+              QByteArray("[system]\r\ntol=1\r\nmin=3\r\nmax=6\r\nsloy=0\r\naxes=0\r\n"));
+}
+
+// ---- measuring along the parts' own axes ----------------------------------------
+
+TEST_F(SettingsDialog, TheAxesBoxIsReadAndWrittenLikeTol) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool before;  // what a previous showing left
+        bool after;
+        QString error;
+    };
+    const Case cases[] = {
+        {"axes 1", "[system]\r\naxes=1\r\n", false, true, ""},
+        {"axes 0", "[system]\r\naxes=0\r\n", true, false, ""},
+        {"axes 2", "[system]\r\naxes=2\r\n", true, false, ""},
+        {"no key keeps a checked box", "[system]\r\ntol=1\r\n", true, true, ""},
+        {"no key keeps a clear box", "[system]\r\ntol=1\r\n", false, false, ""},
+        {"NON keeps the box", "[system]\r\naxes=NON\r\n", true, true, ""},
+        {"axes abc", "[system]\r\naxes=abc\r\n", true, true, "'abc' is not a valid integer value."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(iniPath(), c.file);
+        mDialog->axes->setChecked(c.before);
+        const QList<SeenBox> boxes = showDialog();
+        EXPECT_EQ(mDialog->axes->isChecked(), c.after);
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(boxes.isEmpty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_EQ(boxes.front().text, c.error);
+        }
+        EXPECT_EQ(readAll(iniPath()), c.file);
+        mDialog->hide();
+    }
+
+    // Apply writes it after the thickness keys; Cancel leaves the file alone.
+    writeAll(iniPath(), "[system]\r\ntol=1\r\nmin=16\r\nmax=18\r\n");
+    mDialog->axes->setChecked(false);
+    showDialog();
+    mDialog->axes->click();
+    ASSERT_TRUE(mDialog->axes->isChecked());
+    QTest::mouseClick(mDialog->Cancel, Qt::LeftButton);
+    EXPECT_EQ(readAll(iniPath()), QByteArray("[system]\r\ntol=1\r\nmin=16\r\nmax=18\r\n"));
+    showDialog();
+    EXPECT_TRUE(mDialog->axes->isChecked());  // no key: what the user left
+    ASSERT_TRUE(clickApply().isEmpty());
+    EXPECT_EQ(readAll(iniPath()),
+              QByteArray("[system]\r\ntol=1\r\nmin=16\r\nmax=18\r\nsloy=0\r\naxes=1\r\n"));
+    showDialog();
+    mDialog->axes->click();
+    ASSERT_TRUE(clickApply().isEmpty());
+    EXPECT_EQ(readAll(iniPath()),
+              QByteArray("[system]\r\ntol=1\r\nmin=16\r\nmax=18\r\nsloy=0\r\naxes=0\r\n"));
+}
+
+TEST_F(SettingsDialog, TheAxesBoxStaysInTheFreeBand) {
+    showDialog();
+    const QRect box = mDialog->axes->geometry();
+    EXPECT_LE(box.right(), mDialog->width());
+    for (QWidget* other : mDialog->findChildren<QWidget*>()) {
+        if (other != mDialog->axes && other->isVisible() &&
+            other->parentWidget() == mDialog.get()) {
+            EXPECT_FALSE(box.intersects(other->geometry())) << other->objectName().toStdString();
+        }
+    }
+    // The whole caption fits beside the box's square.
+    EXPECT_LT(mDialog->axes->fontMetrics().horizontalAdvance(mDialog->axes->text()) + 24,
+              box.width());
 }
 
 // ---- leaving without Apply ----------------------------------------------------
