@@ -29,9 +29,11 @@ public:
     void points(std::span<const Vec3> pts, bool, bool) override {
         for (const Vec3& p : pts) {
             mPoints.push_back({p.x, p.y});
+            mSpace.push_back(p);
         }
     }
     void ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1) override {
+        mCurved = true;
         const int steps = std::clamp(static_cast<int>(std::ceil((t1 - t0) / kStep)), 1, 720);
         for (int i = 0; i <= steps; ++i) {
             const double t = t0 + (t1 - t0) * i / steps;
@@ -39,7 +41,24 @@ public:
             mPoints.push_back({p.x, p.y});
         }
     }
-    void spline(const SplineData& s) override { points(s.points, false, false); }
+    void spline(const SplineData& s) override {
+        mCurved = true;
+        points(s.points, false, false);
+    }
+
+    // The box of what was drawn with the plane's axes turned by angle, when
+    // nothing but straight pieces was drawn: then the points are all of it.
+    [[nodiscard]] std::optional<Box> straightBox(double angle) const {
+        if (mCurved || mSpace.empty()) {
+            return std::nullopt;
+        }
+        const double c = std::cos(angle), s = std::sin(angle);
+        Box box;
+        for (const Vec3& p : mSpace) {
+            box.add(Vec3{p.x * c + p.y * s, -p.x * s + p.y * c, p.z});
+        }
+        return box;
+    }
 
     std::vector<Point2> hull() {
         std::vector<Point2>& p = mPoints;
@@ -71,6 +90,8 @@ public:
 private:
     static constexpr double kStep = std::numbers::pi / 180.0;
     std::vector<Point2> mPoints;
+    std::vector<Vec3> mSpace;  // the points in the plane's coordinates
+    bool mCurved = false;
 };
 
 struct Candidate {
@@ -78,11 +99,21 @@ struct Candidate {
     double area = 0.0;
 };
 
-// The directions of the hull's edges whose rectangles are smallest, the
-// smallest first, at most `keep` of them.
-std::vector<Candidate> caliperDirections(const std::vector<Point2>& h, std::size_t keep) {
+// The directions of the hull's edges with the area of the rectangle each
+// gives, the plane's own x (angle 0) among them.
+std::vector<Candidate> caliperDirections(const std::vector<Point2>& h) {
     const std::size_t n = h.size();
     std::vector<Candidate> all;
+    if (n >= 1) {
+        double x0 = h[0].x, x1 = h[0].x, y0 = h[0].y, y1 = h[0].y;
+        for (const Point2& p : h) {
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
+        }
+        all.push_back({0.0, (x1 - x0) * (y1 - y0)});
+    }
     if (n < 2) {
         return all;
     }
@@ -125,11 +156,6 @@ std::vector<Candidate> caliperDirections(const std::vector<Point2>& h, std::size
         const double height = along(top, nx, ny) - along(i, nx, ny);
         all.push_back({std::atan2(ey, ex), width * height});
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.area < b.area; });
-    if (all.size() > keep) {
-        all.resize(keep);
-    }
     return all;
 }
 
@@ -169,14 +195,33 @@ std::optional<FramedBox> outlineBox(const DrawingData& data, std::uint32_t recor
     Emitter emitter(data, sink, true);
     emitter.transformed(intoFrame(plane), [&] { emitter.entity(record); });
 
-    // The plane's own x first, so that a round outline keeps it.
-    std::vector<Frame> frames{plane};
-    for (const Candidate& c : caliperDirections(sink.hull(), 3)) {
-        const Vec3 x = ocs.x * std::cos(c.angle) + ocs.y * std::sin(c.angle);
-        frames.push_back({{x, cross(ocs.z, x), ocs.z}});
+    // Only the directions whose rectangle round the hull comes close to the
+    // smallest are measured exactly: arcs enter the hull in small steps. The
+    // plane's own x comes first, so that a round outline keeps it.
+    std::vector<Candidate> candidates = caliperDirections(sink.hull());
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.area < b.area; });
+    FrameSet frames(3);
+    const double smallest = candidates.empty() ? 0.0 : candidates.front().area;
+    if (candidates.empty() || std::any_of(candidates.begin(), candidates.end(), [&](auto& c) {
+            return c.angle == 0.0 && c.area <= smallest * (1.0 + 1e-3);
+        })) {
+        frames.add(plane);
     }
-    std::optional<FramedBox> best =
-        leastVolume(frames, [&](const Frame& f) { return emittedBox(data, record, intoFrame(f)); });
+    for (const Candidate& c : candidates) {
+        if (c.area > smallest * (1.0 + 1e-3)) {
+            break;
+        }
+        const Vec3 x = ocs.x * std::cos(c.angle) + ocs.y * std::sin(c.angle);
+        frames.add({{x, cross(ocs.z, x), ocs.z}});
+    }
+    std::optional<FramedBox> best = leastVolume(frames.frames(), [&](const Frame& f) {
+        const double angle = std::atan2(dot(f.axes[0], ocs.y), dot(f.axes[0], ocs.x));
+        if (auto box = sink.straightBox(angle)) {
+            return box;
+        }
+        return emittedBox(data, record, intoFrame(f));
+    });
     if (!best) {
         return std::nullopt;
     }
