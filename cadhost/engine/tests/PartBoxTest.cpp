@@ -372,6 +372,48 @@ TEST(PartBox, ThickOutlinesInATiltedPlane) {
     }
 }
 
+TEST(PartBox, IrregularOutlineGetsTheSmallestRectangle) {
+    // A jagged outline, concave in places: the smallest rectangle lies along one
+    // of the directions between two of its points; trying them all finds it.
+    const std::vector<std::pair<double, double>> points = {
+        {0, 0}, {410, -35}, {460, 120}, {380, 90}, {300, 260}, {120, 310}, {150, 180}, {-60, 140}};
+    double best = HUGE_VAL;
+    for (const auto& [ax, ay] : points) {
+        for (const auto& [bx, by] : points) {
+            const double l = std::hypot(bx - ax, by - ay);
+            if (l == 0) {
+                continue;
+            }
+            const double ex = (bx - ax) / l, ey = (by - ay) / l;
+            double u0 = HUGE_VAL, u1 = -HUGE_VAL, v0 = HUGE_VAL, v1 = -HUGE_VAL;
+            for (const auto& [x, y] : points) {
+                u0 = std::min(u0, x * ex + y * ey);
+                u1 = std::max(u1, x * ex + y * ey);
+                v0 = std::min(v0, -x * ey + y * ex);
+                v1 = std::max(v1, -x * ey + y * ex);
+            }
+            best = std::min(best, (u1 - u0) * (v1 - v0));
+        }
+    }
+    DxfBuilder b;
+    b.head("LWPOLYLINE");
+    b.out().group(100, "AcDbPolyline");
+    b.out().integer(90, static_cast<long long>(points.size()));
+    b.out().integer(70, 1);
+    b.out().group(39, 22.0);
+    for (const auto& [x, y] : points) {
+        b.out().group(10, x);
+        b.out().group(20, y);
+    }
+    b.out().point(210, -0.4, 0.2, 0.9);
+    const auto drawing = b.load();
+    const PartExtents part = drawing->entityAt(0)->partBox();
+    ASSERT_TRUE(part.has());
+    EXPECT_NEAR(part.box->size.x * part.box->size.y, best, 1e-6 * best);
+    EXPECT_NEAR(part.box->size.z, 22.0, kTol);
+    EXPECT_GE(part.box->size.x, part.box->size.y);
+}
+
 // ---- faces and meshes --------------------------------------------------------------
 
 TEST(PartBox, FacesAndMeshesTakeTheirFacesFrames) {
