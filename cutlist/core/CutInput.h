@@ -47,8 +47,10 @@ struct Settings {
     double kerf = 4;
     // Cut off each of the four edges of a sheet before the parts are cut.
     double trim = 10;
-    // The number of alternating cut directions a part may need, counted from
-    // the first cuts across the whole trimmed sheet.
+    // The number of stages of guillotine cuts, each stage cutting the pieces
+    // of the one before across, the first cutting the whole trimmed sheet.
+    // As at the saw, a last cut that only frees a single part from the waste
+    // beside it is not counted.
     int stages = 3;
 
     [[nodiscard]] SheetSize sheetFor(const Board& board) const;

@@ -28,6 +28,7 @@ struct Placement {
     std::string label;
     Rect rect;
     bool turned = false;
+    bool grain = false;  // as the part's row: its length runs along the sheet's length
 
     auto operator<=>(const Placement&) const = default;
 };
@@ -40,8 +41,8 @@ struct Cut {
     double x2 = 0;
     double y2 = 0;
     // 0 for the cuts that trim the sheet's edges, then 1, 2, ... for the
-    // stages; a cut that only frees a part from its waste carries the stage
-    // it follows.
+    // stages. A cut that only frees a single part from the waste beside it
+    // may come one stage after the last (see Settings::stages).
     int stage = 0;
 
     [[nodiscard]] double length() const;

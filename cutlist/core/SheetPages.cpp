@@ -8,7 +8,7 @@ bool sameLayout(const Sheet& a, const Sheet& b) {
     for (std::size_t i = 0; i < a.parts.size(); ++i) {
         const Placement& p = a.parts[i];
         const Placement& q = b.parts[i];
-        if (p.label != q.label || p.rect != q.rect || p.turned != q.turned)
+        if (p.label != q.label || p.rect != q.rect || p.turned != q.turned || p.grain != q.grain)
             return false;
     }
     return a.cuts == b.cuts && a.leftover == b.leftover;

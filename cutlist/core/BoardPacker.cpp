@@ -1,0 +1,151 @@
+#include "BoardPacker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cutlist {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+double partsArea(const SheetLayout& layout) {
+    double sum = 0;
+    for (const LayoutStrip& strip : layout.strips) {
+        for (const LayoutRow& row : strip.rows) {
+            for (const LayoutItem& item : row.items)
+                sum += item.a * item.b;
+        }
+    }
+    return sum;
+}
+
+bool empty(const std::vector<int>& counts) {
+    return std::all_of(counts.begin(), counts.end(), [](int c) { return c == 0; });
+}
+
+}  // namespace
+
+BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages)
+    : mKinds(std::move(kinds)),
+      mGeometry(geometry),
+      mAlongLength(mKinds, geometry.length - 2 * geometry.trim, geometry.width - 2 * geometry.trim,
+                   geometry.kerf, stages, true),
+      mAlongWidth(mKinds, geometry.width - 2 * geometry.trim, geometry.length - 2 * geometry.trim,
+                  geometry.kerf, stages, false) {
+    double area = 0;
+    for (const PartKind& kind : mKinds) {
+        mTotal += kind.count;
+        area += kind.count * kind.length * kind.width;
+    }
+    const double sheetArea = mAlongLength.sizeA() * mAlongLength.sizeB();
+    mLowerBound = static_cast<int>(std::ceil(area / sheetArea - 1e-9));
+    // About the same work for every plan: many rounds for few parts, fewer
+    // for many, never less than a handful.
+    mRounds = std::clamp(6000 / std::max(mTotal, 1), 6, 40);
+}
+
+BoardPacker::Round BoardPacker::packRound(const std::vector<double>& value) const {
+    Round round;
+    std::vector<int> counts;
+    for (const PartKind& kind : mKinds)
+        counts.push_back(kind.count);
+    while (!empty(counts)) {
+        std::vector<int> left1 = counts;
+        std::vector<int> left2 = counts;
+        SheetLayout first = mAlongLength.fill(left1, value);
+        SheetLayout second = mAlongWidth.fill(left2, value);
+        const bool done1 = empty(left1);
+        const bool done2 = empty(left2);
+        bool takeFirst;
+        if (done1 && done2) {
+            // The last sheet: keep the larger rest.
+            const double rest1 =
+                (mAlongLength.sizeA() - first.usedA(mGeometry.kerf)) * mAlongLength.sizeB();
+            const double rest2 =
+                (mAlongWidth.sizeA() - second.usedA(mGeometry.kerf)) * mAlongWidth.sizeB();
+            takeFirst = rest1 >= rest2;
+        } else if (done1 != done2) {
+            takeFirst = done1;
+        } else {
+            double v1 = 0;
+            double v2 = 0;
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                v1 += (counts[i] - left1[i]) * value[i];
+                v2 += (counts[i] - left2[i]) * value[i];
+            }
+            takeFirst = v1 >= v2 * (1 - 1e-12);
+        }
+        if ((takeFirst ? first : second).strips.empty())
+            break;  // cannot happen for parts that fit; never loop for ever
+        counts = takeFirst ? left1 : left2;
+        SheetLayout& taken = takeFirst ? first : second;
+        round.used.push_back(partsArea(taken));
+        round.sheets.push_back(std::move(taken));
+    }
+    return round;
+}
+
+bool BoardPacker::better(const Round& a, const Round& b) const {
+    if (a.sheets.size() != b.sheets.size())
+        return a.sheets.size() < b.sheets.size();
+    // Same number of sheets: the one that leaves more of the last sheet.
+    const double kerf = mGeometry.kerf;
+    auto rest = [&](const Round& r) {
+        const SheetLayout& last = r.sheets.back();
+        const SheetFiller& f = last.aAlongLength ? mAlongLength : mAlongWidth;
+        return (f.sizeA() - last.usedA(kerf)) * f.sizeB();
+    };
+    return rest(a) > rest(b) + kEps;
+}
+
+void BoardPacker::correct(const Round& round, std::vector<double>& value, int roundIndex) const {
+    const double sheetArea = mAlongLength.sizeA() * mAlongLength.sizeB();
+    std::vector<double> sum(mKinds.size(), 0);
+    std::vector<int> copies(mKinds.size(), 0);
+    for (std::size_t s = 0; s < round.sheets.size(); ++s) {
+        const SheetLayout& layout = round.sheets[s];
+        // The last sheet is judged by the part it uses, the rest being kept.
+        double whole = sheetArea;
+        if (s + 1 == round.sheets.size()) {
+            const SheetFiller& f = layout.aAlongLength ? mAlongLength : mAlongWidth;
+            whole = std::max(layout.usedA(mGeometry.kerf), 1.0) * f.sizeB();
+        }
+        const double fill = std::max(round.used[s] / whole, 0.05);
+        for (const LayoutStrip& strip : layout.strips) {
+            for (const LayoutRow& row : strip.rows) {
+                for (const LayoutItem& item : row.items) {
+                    const auto k = static_cast<std::size_t>(item.kind);
+                    sum[k] += item.a * item.b / fill;
+                    ++copies[k];
+                }
+            }
+        }
+    }
+    const double keep = roundIndex % 2 == 0 ? 0.5 : 0.7;
+    for (std::size_t k = 0; k < mKinds.size(); ++k) {
+        if (copies[k] > 0)
+            value[k] = keep * value[k] + (1 - keep) * sum[k] / copies[k];
+    }
+}
+
+std::optional<std::vector<SheetLayout>> BoardPacker::pack(
+    const std::function<bool()>& afterRound) const {
+    std::vector<double> value;
+    for (const PartKind& kind : mKinds)
+        value.push_back(kind.length * kind.width);
+    std::optional<Round> best;
+    for (int r = 0; r < mRounds; ++r) {
+        Round round = packRound(value);
+        correct(round, value, r);
+        if (!best || better(round, *best))
+            best = std::move(round);
+        if (afterRound && !afterRound())
+            return std::nullopt;
+        if (static_cast<int>(best->sheets.size()) <= mLowerBound)
+            break;
+    }
+    return std::move(best->sheets);
+}
+
+}  // namespace cutlist
