@@ -1,5 +1,7 @@
 #include "SheetLayout.h"
 
+#include <algorithm>
+
 namespace cutlist {
 
 namespace {
@@ -30,6 +32,12 @@ private:
         const double t = mGeometry.trim;
         Cut cut = mAlongLength ? Cut{t + a1, t + b1, t + a2, t + b2, stage}
                                : Cut{t + b1, t + a1, t + b2, t + a2, stage};
+        // Where less than a kerf is left at an untrimmed edge, the blade takes
+        // it all: the cut lies on the edge.
+        cut.x1 = std::clamp(cut.x1, 0.0, mGeometry.length);
+        cut.x2 = std::clamp(cut.x2, 0.0, mGeometry.length);
+        cut.y1 = std::clamp(cut.y1, 0.0, mGeometry.width);
+        cut.y2 = std::clamp(cut.y2, 0.0, mGeometry.width);
         mSheet.cutLength += cut.length();
         mSheet.cuts.push_back(cut);
     }
