@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -41,6 +42,15 @@ void run(const CutListCase& list) {
         list.name.c_str(), partCount(list), list.parts.size(), sheets, bound, target,
         sheets <= target ? "met   " : "MISSED", board.wasteArea() / 1e6, board.usePercent(),
         seconds);
+    if (std::getenv("CUTLIST_BENCH_SHEETS")) {
+        for (const auto& sheet : board.sheets)
+            std::printf(" %.1f", 100 * sheet.usedArea / (2780.0 * 2050.0));
+        std::printf("\n");
+    }
+    double kerfArea = 0;
+    for (const auto& part : list.parts)
+        kerfArea += part.quantity * (part.length + settings.kerf) * (part.width + settings.kerf);
+    std::printf("%-12s kerf bound %.3f\n", "", kerfArea / (2784.0 * 2054.0));
     std::fflush(stdout);
 }
 

@@ -67,28 +67,31 @@ private:
 
 CutListCase kitchenList() {
     ListBuilder b;
-    for (double w : {300, 400, 500, 600, 600})
+    for (double w : {300, 400, 500, 600, 600, 600})
         b.baseUnit(w, 1);
     for (double w : {800, 900, 1000})
         b.baseUnit(w, 2);
     b.drawerUnit(450, 3);
     b.drawerUnit(600, 4);
-    for (double w : {400, 450, 600, 600, 800, 900})
+    b.drawerUnit(600, 3);
+    for (double w : {400, 450, 600, 600, 800, 900, 600, 400})
         b.wallUnit(w, w > 600 ? 2 : 1);
     b.tallUnit(600);
-    b.tallUnit(450);
+    b.tallUnit(600);
     return b.done("kitchen");
 }
 
 CutListCase wardrobeList() {
     ListBuilder b;
     b.wardrobe(1000, 5);
+    b.wardrobe(1000, 5);
     b.wardrobe(900, 5);
     b.wardrobe(800, 4);
     b.wardrobe(600, 6);
     b.wardrobe(500, 6);
-    for (double w : {400, 600, 800})
+    for (double w : {400, 600, 800, 800})
         b.wallUnit(w, w > 600 ? 2 : 1);
+    b.drawerUnit(800, 4);
     b.drawerUnit(800, 4);
     b.drawerUnit(600, 3);
     b.baseUnit(400, 1);

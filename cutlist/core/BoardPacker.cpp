@@ -42,7 +42,12 @@ BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geome
     mLowerBound = static_cast<int>(std::ceil(area / sheetArea - 1e-9));
     // About the same work for every plan: many rounds for few parts, fewer
     // for many, never less than a handful.
-    mRounds = std::clamp(6000 / std::max(mTotal, 1), 6, 40);
+    mRounds = std::clamp(12000 / std::max(mTotal, 1), 8, 40);
+}
+
+double BoardPacker::rest(const SheetLayout& layout) const {
+    const SheetFiller& filler = layout.aAlongLength ? mAlongLength : mAlongWidth;
+    return (filler.sizeA() - layout.usedA(mGeometry.kerf)) * filler.sizeB();
 }
 
 BoardPacker::Round BoardPacker::packRound(const std::vector<double>& value) const {
@@ -50,38 +55,43 @@ BoardPacker::Round BoardPacker::packRound(const std::vector<double>& value) cons
     std::vector<int> counts;
     for (const PartKind& kind : mKinds)
         counts.push_back(kind.count);
+    struct Candidate {
+        SheetLayout layout;
+        std::vector<int> left;
+        double value = 0;
+    };
+    auto make = [&](const SheetFiller& filler, SheetFiller::Mode mode) {
+        Candidate c{{}, counts, 0};
+        c.layout = filler.fill(c.left, value, mode);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            c.value += (counts[i] - c.left[i]) * value[i];
+        return c;
+    };
     while (!empty(counts)) {
-        std::vector<int> left1 = counts;
-        std::vector<int> left2 = counts;
-        SheetLayout first = mAlongLength.fill(left1, value);
-        SheetLayout second = mAlongWidth.fill(left2, value);
-        const bool done1 = empty(left1);
-        const bool done2 = empty(left2);
-        bool takeFirst;
-        if (done1 && done2) {
-            // The last sheet: keep the larger rest.
-            const double rest1 =
-                (mAlongLength.sizeA() - first.usedA(mGeometry.kerf)) * mAlongLength.sizeB();
-            const double rest2 =
-                (mAlongWidth.sizeA() - second.usedA(mGeometry.kerf)) * mAlongWidth.sizeB();
-            takeFirst = rest1 >= rest2;
-        } else if (done1 != done2) {
-            takeFirst = done1;
-        } else {
-            double v1 = 0;
-            double v2 = 0;
-            for (std::size_t i = 0; i < counts.size(); ++i) {
-                v1 += (counts[i] - left1[i]) * value[i];
-                v2 += (counts[i] - left2[i]) * value[i];
-            }
-            takeFirst = v1 >= v2 * (1 - 1e-12);
+        std::vector<Candidate> candidates;
+        candidates.push_back(make(mAlongLength, SheetFiller::Mode::Fill));
+        candidates.push_back(make(mAlongWidth, SheetFiller::Mode::Fill));
+        const bool last = std::any_of(candidates.begin(), candidates.end(),
+                                      [](const Candidate& c) { return empty(c.left); });
+        if (last) {
+            // The last sheet: of the layouts that take every part left, the one
+            // that keeps the largest rest.
+            candidates.push_back(make(mAlongLength, SheetFiller::Mode::Compact));
+            candidates.push_back(make(mAlongWidth, SheetFiller::Mode::Compact));
         }
-        if ((takeFirst ? first : second).strips.empty())
+        const Candidate* best = nullptr;
+        for (const Candidate& c : candidates) {
+            if (last && !empty(c.left))
+                continue;
+            if (!best || (last ? rest(c.layout) > rest(best->layout) + kEps
+                               : c.value > best->value * (1 + 1e-12)))
+                best = &c;
+        }
+        if (best->layout.strips.empty())
             break;  // cannot happen for parts that fit; never loop for ever
-        counts = takeFirst ? left1 : left2;
-        SheetLayout& taken = takeFirst ? first : second;
-        round.used.push_back(partsArea(taken));
-        round.sheets.push_back(std::move(taken));
+        counts = best->left;
+        round.used.push_back(partsArea(best->layout));
+        round.sheets.push_back(best->layout);
     }
     return round;
 }
@@ -90,13 +100,7 @@ bool BoardPacker::better(const Round& a, const Round& b) const {
     if (a.sheets.size() != b.sheets.size())
         return a.sheets.size() < b.sheets.size();
     // Same number of sheets: the one that leaves more of the last sheet.
-    const double kerf = mGeometry.kerf;
-    auto rest = [&](const Round& r) {
-        const SheetLayout& last = r.sheets.back();
-        const SheetFiller& f = last.aAlongLength ? mAlongLength : mAlongWidth;
-        return (f.sizeA() - last.usedA(kerf)) * f.sizeB();
-    };
-    return rest(a) > rest(b) + kEps;
+    return rest(a.sheets.back()) > rest(b.sheets.back()) + kEps;
 }
 
 void BoardPacker::correct(const Round& round, std::vector<double>& value, int roundIndex) const {

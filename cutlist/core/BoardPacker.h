@@ -33,6 +33,8 @@ private:
     };
 
     Round packRound(const std::vector<double>& value) const;
+    // The area beyond a layout's last strip.
+    [[nodiscard]] double rest(const SheetLayout& layout) const;
     [[nodiscard]] bool better(const Round& a, const Round& b) const;
     void correct(const Round& round, std::vector<double>& value, int roundIndex) const;
 

@@ -14,18 +14,28 @@ struct PartKind {
     int count = 0;
 };
 
-// Fills one sheet in one frame, greedily: strip after strip, each the one
-// that holds the most value for its width; in a strip, row after row, each
-// the one with the most value for its height; in a row, the parts of most
-// value per length that fit. Value is given per kind, for one copy.
+// Fills one sheet in one frame. In a row, the parts of most value per length
+// that fit; in a strip, the rows whose heights together hold the most value,
+// chosen as a knapsack over the strip's length; on the sheet, likewise the
+// strips. Where parts run short of the chosen rows or strips, the rest is
+// filled greedily, the fullest row or strip first. Value is given per kind,
+// for one copy.
 class SheetFiller {
 public:
     SheetFiller(const std::vector<PartKind>& kinds, double sizeA, double sizeB, double kerf,
                 int stages, bool aAlongLength);
 
+    enum class Mode {
+        // The strips whose widths together fill the sheet best.
+        Fill,
+        // Strip after strip, each the fullest: the least width for the parts,
+        // for a last sheet whose rest is kept.
+        Compact,
+    };
+
     // Takes the parts it lays out from counts.
-    [[nodiscard]] SheetLayout fill(std::vector<int>& counts,
-                                   const std::vector<double>& value) const;
+    [[nodiscard]] SheetLayout fill(std::vector<int>& counts, const std::vector<double>& value,
+                                   Mode mode = Mode::Fill) const;
 
     [[nodiscard]] double sizeA() const { return mSizeA; }
     [[nodiscard]] double sizeB() const { return mSizeB; }
