@@ -1,5 +1,6 @@
 // Packs kitchen and wardrobe cut lists and reports, for each, the sheets, the
-// area bound, the waste and the time. A timing program, not a test.
+// area bound, the waste and the time, wall clock and processor. A timing
+// program, not a test. CUTLIST_BENCH_SHEETS=1 also prints each sheet's use.
 #include "CutLists.h"
 #include "Packer.h"
 
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
@@ -29,7 +31,9 @@ int partCount(const CutListCase& list) {
 void run(const CutListCase& list) {
     cutlist::Settings settings;  // 2800 x 2070, trim 10, kerf 4, 3 stages
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     const auto plan = cutlist::pack(list.parts, settings);
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const cutlist::BoardPlan& board = plan->boards.front();
@@ -38,7 +42,7 @@ void run(const CutListCase& list) {
     const auto sheets = static_cast<int>(board.sheets.size());
     std::printf(
         "%-12s %5d parts %3zu sizes  sheets %3d  area bound %7.3f (ceil+1 = %3d) %s"
-        "  waste %6.2f m2  use %5.1f %%  time %6.3f s\n",
+        "  waste %6.2f m2  use %5.1f %%  time %6.3f s (cpu %6.3f s)\n",
         list.name.c_str(), partCount(list), list.parts.size(), sheets, bound, target,
         sheets <= target ? "met   " : "MISSED", board.wasteArea() / 1e6, board.usePercent(),
         seconds);
@@ -50,6 +54,8 @@ void run(const CutListCase& list) {
     double kerfArea = 0;
     for (const auto& part : list.parts)
         kerfArea += part.quantity * (part.length + settings.kerf) * (part.width + settings.kerf);
+    // A tighter bound: every part with a kerf on two sides, on the trimmed
+    // sheet with a kerf added.
     std::printf("%-12s kerf bound %.3f\n", "", kerfArea / (2784.0 * 2054.0));
     std::fflush(stdout);
 }

@@ -50,11 +50,9 @@ double BoardPacker::rest(const SheetLayout& layout) const {
     return (filler.sizeA() - layout.usedA(mGeometry.kerf)) * filler.sizeB();
 }
 
-BoardPacker::Round BoardPacker::packRound(const std::vector<double>& value) const {
+BoardPacker::Round BoardPacker::packRound(const std::vector<double>& value,
+                                          std::vector<int> counts) const {
     Round round;
-    std::vector<int> counts;
-    for (const PartKind& kind : mKinds)
-        counts.push_back(kind.count);
     struct Candidate {
         SheetLayout layout;
         std::vector<int> left;
@@ -138,18 +136,61 @@ std::optional<std::vector<SheetLayout>> BoardPacker::pack(
     std::vector<double> value;
     for (const PartKind& kind : mKinds)
         value.push_back(kind.length * kind.width);
+    std::vector<int> counts;
+    for (const PartKind& kind : mKinds)
+        counts.push_back(kind.count);
     std::optional<Round> best;
     for (int r = 0; r < mRounds; ++r) {
-        Round round = packRound(value);
+        Round round = packRound(value, counts);
         correct(round, value, r);
         if (!best || better(round, *best))
             best = std::move(round);
         if (afterRound && !afterRound())
             return std::nullopt;
         if (static_cast<int>(best->sheets.size()) <= mLowerBound)
-            break;
+            return std::move(best->sheets);
+    }
+    for (int tail = 2; tail < 2 + kTails; ++tail) {
+        if (tail < static_cast<int>(best->sheets.size()))
+            repackTail(*best, static_cast<std::size_t>(tail));
+        if (afterRound && !afterRound())
+            return std::nullopt;
     }
     return std::move(best->sheets);
+}
+
+void BoardPacker::repackTail(Round& best, std::size_t tail) const {
+    // The parts of the last sheets, packed again on their own: the rounds
+    // that led to them spent the good parts early, but on their own they
+    // may fit fewer sheets, or leave a larger rest.
+    const std::size_t from = best.sheets.size() - tail;
+    std::vector<int> counts(mKinds.size(), 0);
+    Round kept;
+    for (std::size_t s = 0; s < best.sheets.size(); ++s) {
+        if (s < from) {
+            kept.sheets.push_back(best.sheets[s]);
+            kept.used.push_back(best.used[s]);
+            continue;
+        }
+        for (const LayoutStrip& strip : best.sheets[s].strips) {
+            for (const LayoutRow& row : strip.rows) {
+                for (const LayoutItem& item : row.items)
+                    ++counts[static_cast<std::size_t>(item.kind)];
+            }
+        }
+    }
+    std::vector<double> value;
+    for (const PartKind& kind : mKinds)
+        value.push_back(kind.length * kind.width);
+    for (int r = 0; r < kTailRounds; ++r) {
+        Round round = packRound(value, counts);
+        correct(round, value, r);
+        Round whole = kept;
+        whole.sheets.insert(whole.sheets.end(), round.sheets.begin(), round.sheets.end());
+        whole.used.insert(whole.used.end(), round.used.begin(), round.used.end());
+        if (better(whole, best))
+            best = std::move(whole);
+    }
 }
 
 }  // namespace cutlist

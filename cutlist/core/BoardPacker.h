@@ -19,7 +19,8 @@ class BoardPacker {
 public:
     BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages);
 
-    [[nodiscard]] int rounds() const { return mRounds; }
+    // The steps pack() reports after: its rounds, then its repacked tails.
+    [[nodiscard]] int rounds() const { return mRounds + kTails; }
 
     // The layouts, the last sheet holding its leftover at the far end, or
     // nothing when afterRound returns false.
@@ -32,11 +33,17 @@ private:
         std::vector<double> used;  // parts' area per sheet
     };
 
-    Round packRound(const std::vector<double>& value) const;
+    // Packs the parts counted, sheet by sheet, each taking the most value.
+    Round packRound(const std::vector<double>& value, std::vector<int> counts) const;
+    void repackTail(Round& best, std::size_t tail) const;
     // The area beyond a layout's last strip.
     [[nodiscard]] double rest(const SheetLayout& layout) const;
     [[nodiscard]] bool better(const Round& a, const Round& b) const;
     void correct(const Round& round, std::vector<double>& value, int roundIndex) const;
+
+    // Tails of 2, 3, ... sheets repacked after the rounds, each in a few rounds.
+    static constexpr int kTails = 5;
+    static constexpr int kTailRounds = 8;
 
     std::vector<PartKind> mKinds;
     SheetGeometry mGeometry;
