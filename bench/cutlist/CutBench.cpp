@@ -45,7 +45,7 @@ void run(const CutListCase& list) {
         "  waste %6.2f m2  use %5.1f %%  time %6.3f s (cpu %6.3f s)\n",
         list.name.c_str(), partCount(list), list.parts.size(), sheets, bound, target,
         sheets <= target ? "met   " : "MISSED", board.wasteArea() / 1e6, board.usePercent(),
-        seconds);
+        seconds, cpu);
     if (std::getenv("CUTLIST_BENCH_SHEETS")) {
         for (const auto& sheet : board.sheets)
             std::printf(" %.1f", 100 * sheet.usedArea / (2780.0 * 2050.0));
