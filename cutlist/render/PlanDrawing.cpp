@@ -42,7 +42,8 @@ double fittingSize(QPainter& painter, const QStringList& lines, double width, do
     return size < most * 0.2 ? 0 : size;
 }
 
-void drawPart(QPainter& painter, const QRectF& box, const Placement& placed, double lineWidth) {
+void drawPart(QPainter& painter, const QRectF& box, const Placement& placed, double lineWidth,
+              double largestFont) {
     painter.setPen(QPen(Qt::black, lineWidth));
     painter.setBrush(QColor(0xF4, 0xE8, 0xD0));
     painter.drawRect(box);
@@ -61,12 +62,25 @@ void drawPart(QPainter& painter, const QRectF& box, const Placement& placed, dou
     if (!placed.label.empty())
         lines << QString::fromStdString(placed.label);
     lines << sizeText(ownLength, ownWidth);
-    const double size = fittingSize(painter, lines, box.width(), box.height(), box.height() * 0.22);
-    if (size <= 0)
+    // Upright along a tall narrow part, where it reads larger that way.
+    const double most = std::min(std::max(box.width(), box.height()) * 0.22, largestFont);
+    const double across = fittingSize(painter, lines, box.width(), box.height(), most);
+    const double upright = fittingSize(painter, lines, box.height(), box.width(), most);
+    if (across <= 0 && upright <= 0)
         return;
-    setPixelSize(painter, size);
     painter.setPen(Qt::black);
-    painter.drawText(box, Qt::AlignCenter, lines.join(QLatin1Char('\n')));
+    if (across * 1.5 >= upright) {
+        setPixelSize(painter, across);
+        painter.drawText(box, Qt::AlignCenter, lines.join(QLatin1Char('\n')));
+        return;
+    }
+    painter.save();
+    setPixelSize(painter, upright);
+    painter.translate(box.center());
+    painter.rotate(-90);
+    painter.drawText(QRectF(-box.height() / 2, -box.width() / 2, box.height(), box.width()),
+                     Qt::AlignCenter, lines.join(QLatin1Char('\n')));
+    painter.restore();
 }
 
 }  // namespace
@@ -147,7 +161,7 @@ void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, co
         }
     }
     for (const Placement& placed : sheet.parts) {
-        drawPart(painter, toPage(placed.rect), placed, lineWidth);
+        drawPart(painter, toPage(placed.rect), placed, lineWidth, 1.5 * headingSize);
     }
     painter.restore();
 }
