@@ -1,0 +1,196 @@
+#include "BoardPacker.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cutlist {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+double partsArea(const SheetLayout& layout) {
+    double sum = 0;
+    for (const LayoutStrip& strip : layout.strips) {
+        for (const LayoutRow& row : strip.rows) {
+            for (const LayoutItem& item : row.items)
+                sum += item.a * item.b;
+        }
+    }
+    return sum;
+}
+
+bool empty(const std::vector<int>& counts) {
+    return std::all_of(counts.begin(), counts.end(), [](int c) { return c == 0; });
+}
+
+}  // namespace
+
+BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages)
+    : mKinds(std::move(kinds)),
+      mGeometry(geometry),
+      mAlongLength(mKinds, geometry.length - 2 * geometry.trim, geometry.width - 2 * geometry.trim,
+                   geometry.kerf, stages, true),
+      mAlongWidth(mKinds, geometry.width - 2 * geometry.trim, geometry.length - 2 * geometry.trim,
+                  geometry.kerf, stages, false) {
+    double area = 0;
+    for (const PartKind& kind : mKinds) {
+        mTotal += kind.count;
+        area += kind.count * kind.length * kind.width;
+    }
+    const double sheetArea = mAlongLength.sizeA() * mAlongLength.sizeB();
+    mLowerBound = static_cast<int>(std::ceil(area / sheetArea - 1e-9));
+    // About the same work for every plan: many rounds for few parts, fewer
+    // for many, never less than a handful.
+    mRounds = std::clamp(12000 / std::max(mTotal, 1), 8, 40);
+}
+
+double BoardPacker::rest(const SheetLayout& layout) const {
+    const SheetFiller& filler = layout.aAlongLength ? mAlongLength : mAlongWidth;
+    return (filler.sizeA() - layout.usedA(mGeometry.kerf)) * filler.sizeB();
+}
+
+BoardPacker::Round BoardPacker::packRound(const std::vector<double>& value,
+                                          std::vector<int> counts) const {
+    Round round;
+    struct Candidate {
+        SheetLayout layout;
+        std::vector<int> left;
+        double value = 0;
+    };
+    auto make = [&](const SheetFiller& filler, SheetFiller::Mode mode) {
+        Candidate c{{}, counts, 0};
+        c.layout = filler.fill(c.left, value, mode);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            c.value += (counts[i] - c.left[i]) * value[i];
+        return c;
+    };
+    while (!empty(counts)) {
+        std::vector<Candidate> candidates;
+        candidates.push_back(make(mAlongLength, SheetFiller::Mode::Fill));
+        candidates.push_back(make(mAlongWidth, SheetFiller::Mode::Fill));
+        const bool last = std::any_of(candidates.begin(), candidates.end(),
+                                      [](const Candidate& c) { return empty(c.left); });
+        if (last) {
+            // The last sheet: of the layouts that take every part left, the one
+            // that keeps the largest rest.
+            candidates.push_back(make(mAlongLength, SheetFiller::Mode::Compact));
+            candidates.push_back(make(mAlongWidth, SheetFiller::Mode::Compact));
+        }
+        const Candidate* best = nullptr;
+        for (const Candidate& c : candidates) {
+            if (last && !empty(c.left))
+                continue;
+            if (!best || (last ? rest(c.layout) > rest(best->layout) + kEps
+                               : c.value > best->value * (1 + 1e-12)))
+                best = &c;
+        }
+        if (best->layout.strips.empty())
+            break;  // cannot happen for parts that fit; never loop for ever
+        counts = best->left;
+        round.used.push_back(partsArea(best->layout));
+        round.sheets.push_back(best->layout);
+    }
+    return round;
+}
+
+bool BoardPacker::better(const Round& a, const Round& b) const {
+    if (a.sheets.size() != b.sheets.size())
+        return a.sheets.size() < b.sheets.size();
+    // Same number of sheets: the one that leaves more of the last sheet.
+    return rest(a.sheets.back()) > rest(b.sheets.back()) + kEps;
+}
+
+void BoardPacker::correct(const Round& round, std::vector<double>& value, int roundIndex) const {
+    const double sheetArea = mAlongLength.sizeA() * mAlongLength.sizeB();
+    std::vector<double> sum(mKinds.size(), 0);
+    std::vector<int> copies(mKinds.size(), 0);
+    for (std::size_t s = 0; s < round.sheets.size(); ++s) {
+        const SheetLayout& layout = round.sheets[s];
+        // The last sheet is judged by the part it uses, the rest being kept.
+        double whole = sheetArea;
+        if (s + 1 == round.sheets.size()) {
+            const SheetFiller& f = layout.aAlongLength ? mAlongLength : mAlongWidth;
+            whole = std::max(layout.usedA(mGeometry.kerf), 1.0) * f.sizeB();
+        }
+        const double fill = std::max(round.used[s] / whole, 0.05);
+        for (const LayoutStrip& strip : layout.strips) {
+            for (const LayoutRow& row : strip.rows) {
+                for (const LayoutItem& item : row.items) {
+                    const auto k = static_cast<std::size_t>(item.kind);
+                    sum[k] += item.a * item.b / fill;
+                    ++copies[k];
+                }
+            }
+        }
+    }
+    const double keep = roundIndex % 2 == 0 ? 0.5 : 0.7;
+    for (std::size_t k = 0; k < mKinds.size(); ++k) {
+        if (copies[k] > 0)
+            value[k] = keep * value[k] + (1 - keep) * sum[k] / copies[k];
+    }
+}
+
+std::optional<std::vector<SheetLayout>> BoardPacker::pack(
+    const std::function<bool()>& afterRound) const {
+    std::vector<double> value;
+    for (const PartKind& kind : mKinds)
+        value.push_back(kind.length * kind.width);
+    std::vector<int> counts;
+    for (const PartKind& kind : mKinds)
+        counts.push_back(kind.count);
+    std::optional<Round> best;
+    for (int r = 0; r < mRounds; ++r) {
+        Round round = packRound(value, counts);
+        correct(round, value, r);
+        if (!best || better(round, *best))
+            best = std::move(round);
+        if (afterRound && !afterRound())
+            return std::nullopt;
+        if (static_cast<int>(best->sheets.size()) <= mLowerBound)
+            return std::move(best->sheets);
+    }
+    for (int tail = 2; tail < 2 + kTails; ++tail) {
+        if (tail < static_cast<int>(best->sheets.size()))
+            repackTail(*best, static_cast<std::size_t>(tail));
+        if (afterRound && !afterRound())
+            return std::nullopt;
+    }
+    return std::move(best->sheets);
+}
+
+void BoardPacker::repackTail(Round& best, std::size_t tail) const {
+    // The parts of the last sheets, packed again on their own: the rounds
+    // that led to them spent the good parts early, but on their own they
+    // may fit fewer sheets, or leave a larger rest.
+    const std::size_t from = best.sheets.size() - tail;
+    std::vector<int> counts(mKinds.size(), 0);
+    Round kept;
+    for (std::size_t s = 0; s < best.sheets.size(); ++s) {
+        if (s < from) {
+            kept.sheets.push_back(best.sheets[s]);
+            kept.used.push_back(best.used[s]);
+            continue;
+        }
+        for (const LayoutStrip& strip : best.sheets[s].strips) {
+            for (const LayoutRow& row : strip.rows) {
+                for (const LayoutItem& item : row.items)
+                    ++counts[static_cast<std::size_t>(item.kind)];
+            }
+        }
+    }
+    std::vector<double> value;
+    for (const PartKind& kind : mKinds)
+        value.push_back(kind.length * kind.width);
+    for (int r = 0; r < kTailRounds; ++r) {
+        Round round = packRound(value, counts);
+        correct(round, value, r);
+        Round whole = kept;
+        whole.sheets.insert(whole.sheets.end(), round.sheets.begin(), round.sheets.end());
+        whole.used.insert(whole.used.end(), round.used.begin(), round.used.end());
+        if (better(whole, best))
+            best = std::move(whole);
+    }
+}
+
+}  // namespace cutlist

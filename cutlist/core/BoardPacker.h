@@ -1,0 +1,57 @@
+#pragma once
+
+#include "SheetFiller.h"
+#include "SheetLayout.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace cutlist {
+
+// Packs the parts of one board, all of which fit the trimmed sheet. Builds
+// the sheets one by one, each in the frame that holds more, and repeats
+// with the parts' values corrected after each round: a part that ended up on
+// a poorly used sheet is worth more in the next round, so that it is placed
+// earlier. Keeps the round with the fewest sheets, then the largest
+// leftover. Deterministic: the number of rounds depends on the input only.
+class BoardPacker {
+public:
+    BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages);
+
+    // The steps pack() reports after: its rounds, then its repacked tails.
+    [[nodiscard]] int rounds() const { return mRounds + kTails; }
+
+    // The layouts, the last sheet holding its leftover at the far end, or
+    // nothing when afterRound returns false.
+    [[nodiscard]] std::optional<std::vector<SheetLayout>> pack(
+        const std::function<bool()>& afterRound) const;
+
+private:
+    struct Round {
+        std::vector<SheetLayout> sheets;
+        std::vector<double> used;  // parts' area per sheet
+    };
+
+    // Packs the parts counted, sheet by sheet, each taking the most value.
+    Round packRound(const std::vector<double>& value, std::vector<int> counts) const;
+    void repackTail(Round& best, std::size_t tail) const;
+    // The area beyond a layout's last strip.
+    [[nodiscard]] double rest(const SheetLayout& layout) const;
+    [[nodiscard]] bool better(const Round& a, const Round& b) const;
+    void correct(const Round& round, std::vector<double>& value, int roundIndex) const;
+
+    // Tails of 2, 3, ... sheets repacked after the rounds, each in a few rounds.
+    static constexpr int kTails = 5;
+    static constexpr int kTailRounds = 8;
+
+    std::vector<PartKind> mKinds;
+    SheetGeometry mGeometry;
+    SheetFiller mAlongLength;
+    SheetFiller mAlongWidth;
+    int mTotal = 0;
+    int mLowerBound = 0;
+    int mRounds = 1;
+};
+
+}  // namespace cutlist

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "CutInput.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cutlist {
+
+// Positions are millimetres from the sheet's corner; the trim lies outside
+// every part.
+struct Rect {
+    double x = 0;
+    double y = 0;
+    double length = 0;  // along x
+    double width = 0;   // along y
+
+    [[nodiscard]] double area() const { return length * width; }
+    auto operator<=>(const Rect&) const = default;
+};
+
+// One copy of a part on a sheet. length and width are as placed: a turned
+// part has them swapped against its row.
+struct Placement {
+    std::size_t part = 0;  // index of the row in the parts given to pack()
+    std::string label;
+    Rect rect;
+    bool turned = false;
+    bool grain = false;  // as the part's row: its length runs along the sheet's length
+
+    auto operator<=>(const Placement&) const = default;
+};
+
+// A straight saw cut, given by the middle line of the kerf. It goes right
+// across the piece it splits.
+struct Cut {
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    // 0 for the cuts that trim the sheet's edges, then 1, 2, ... for the
+    // stages. A cut that only frees a single part from the waste beside it
+    // may come one stage after the last (see Settings::stages).
+    int stage = 0;
+
+    [[nodiscard]] double length() const;
+    auto operator<=>(const Cut&) const = default;
+};
+
+struct Sheet {
+    double length = 0;
+    double width = 0;
+    std::vector<Placement> parts;
+    // In the order a saw makes them.
+    std::vector<Cut> cuts;
+    // The area of the parts.
+    double usedArea = 0;
+    // Everything that is neither a part nor the leftover.
+    double wasteArea = 0;
+    // The sum of the cuts' lengths.
+    double cutLength = 0;
+    // On the last sheet of a board: the unused rest kept as one rectangle for
+    // later plans, when there is one worth keeping.
+    std::optional<Rect> leftover;
+};
+
+struct BoardPlan {
+    Board board;
+    SheetSize sheetSize;
+    std::vector<Sheet> sheets;
+
+    [[nodiscard]] double usedArea() const;
+    [[nodiscard]] double wasteArea() const;
+    [[nodiscard]] double cutLength() const;
+    // The parts' share of the sheets' area, leftover not counted, 0 to 100.
+    [[nodiscard]] double usePercent() const;
+};
+
+// A copy of a part that fits no sheet of its board in either orientation.
+struct Unplaced {
+    std::size_t part = 0;
+    std::string label;
+    double length = 0;
+    double width = 0;
+    Board board;
+};
+
+struct Plan {
+    // In the order of their first part in the input.
+    std::vector<BoardPlan> boards;
+    std::vector<Unplaced> unplaced;
+};
+
+}  // namespace cutlist

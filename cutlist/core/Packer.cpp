@@ -1,0 +1,133 @@
+#include "Packer.h"
+
+#include "BoardPacker.h"
+
+#include <cmath>
+#include <map>
+
+namespace cutlist {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+bool fits(double x, double y, double sizeX, double sizeY) {
+    return x <= sizeX + kEps && y <= sizeY + kEps;
+}
+
+// The rows of one board that fit its sheet, and the copies of those that
+// do not.
+struct BoardRows {
+    Board board;
+    std::vector<std::size_t> rows;
+};
+
+std::vector<BoardRows> boardsInOrder(const std::vector<Part>& parts) {
+    std::vector<BoardRows> boards;
+    std::map<Board, std::size_t> index;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (parts[i].quantity == 0)
+            continue;
+        const Board board = parts[i].board();
+        auto [it, added] = index.emplace(board, boards.size());
+        if (added)
+            boards.push_back({board, {}});
+        boards[it->second].rows.push_back(i);
+    }
+    return boards;
+}
+
+}  // namespace
+
+double areaBound(const std::vector<Part>& parts, const Board& board, const Settings& settings) {
+    const SheetSize sheet = settings.sheetFor(board);
+    const double usable = (sheet.length - 2 * settings.trim) * (sheet.width - 2 * settings.trim);
+    double area = 0;
+    for (const Part& part : parts) {
+        if (part.board() == board)
+            area += part.quantity * part.length * part.width;
+    }
+    return usable > 0 ? area / usable : 0;
+}
+
+std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& settings,
+                         const Progress& progress) {
+    if (auto error = settingsError(settings))
+        throw PackError(*error);
+    for (const Part& part : parts) {
+        if (auto error = partError(part))
+            throw PackError(*error);
+    }
+
+    struct Job {
+        BoardPlan plan;
+        std::vector<std::size_t> rows;  // the kinds' part rows
+        std::optional<BoardPacker> packer;
+    };
+    Plan result;
+    std::vector<Job> jobs;
+    for (const BoardRows& board : boardsInOrder(parts)) {
+        Job job;
+        job.plan.board = board.board;
+        job.plan.sheetSize = settings.sheetFor(board.board);
+        const double sizeX = job.plan.sheetSize.length - 2 * settings.trim;
+        const double sizeY = job.plan.sheetSize.width - 2 * settings.trim;
+        std::vector<PartKind> kinds;
+        for (std::size_t row : board.rows) {
+            const Part& part = parts[row];
+            const bool fitsAsIs = fits(part.length, part.width, sizeX, sizeY);
+            const bool fitsTurned = !part.grain && fits(part.width, part.length, sizeX, sizeY);
+            if (fitsAsIs || fitsTurned) {
+                kinds.push_back({part.length, part.width, part.grain, part.quantity});
+                job.rows.push_back(row);
+            } else {
+                for (int copy = 0; copy < part.quantity; ++copy)
+                    result.unplaced.push_back(
+                        {row, part.label, part.length, part.width, board.board});
+            }
+        }
+        if (!kinds.empty()) {
+            const SheetGeometry geometry{job.plan.sheetSize.length, job.plan.sheetSize.width,
+                                         settings.kerf, settings.trim};
+            job.packer.emplace(std::move(kinds), geometry, settings.stages);
+        }
+        jobs.push_back(std::move(job));
+    }
+
+    int total = 0;
+    for (const Job& job : jobs)
+        total += job.packer ? job.packer->rounds() : 0;
+    int done = 0;
+    if (progress && !progress(done, total))
+        return std::nullopt;
+    for (Job& job : jobs) {
+        if (!job.packer)
+            continue;
+        const int before = done;
+        auto layouts = job.packer->pack([&] {
+            ++done;
+            return !progress || progress(done, total);
+        });
+        if (!layouts)
+            return std::nullopt;
+        done = before + job.packer->rounds();
+        std::vector<KindName> names;
+        for (std::size_t row : job.rows)
+            names.push_back({row, parts[row].label, parts[row].grain});
+        const SheetGeometry geometry{job.plan.sheetSize.length, job.plan.sheetSize.width,
+                                     settings.kerf, settings.trim};
+        for (std::size_t s = 0; s < layouts->size(); ++s) {
+            const bool last = s + 1 == layouts->size();
+            job.plan.sheets.push_back(sheetFromLayout((*layouts)[s], geometry, names, last));
+        }
+        if (progress && !progress(done, total))
+            return std::nullopt;
+    }
+    for (Job& job : jobs) {
+        if (!job.plan.sheets.empty())
+            result.boards.push_back(std::move(job.plan));
+    }
+    return result;
+}
+
+}  // namespace cutlist

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "CutInput.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cutlist {
+
+// Bad parts text. row() is the line of the file the fault is on, 1 for the
+// header, 0 when it concerns the file as a whole.
+class CsvError : public std::runtime_error {
+public:
+    CsvError(int row, const std::string& message);
+    [[nodiscard]] int row() const { return mRow; }
+
+private:
+    int mRow;
+};
+
+// Reads a parts list: UTF-8, comma-separated, a header row naming the
+// columns Length, Width, Qty and Label, and optionally Material, Thickness
+// and Grain (0 or 1), then one part per row. Fields may be quoted with ".
+// Throws CsvError on the first fault.
+[[nodiscard]] std::vector<Part> readPartsCsv(std::string_view text);
+
+// The same from a file; a file that cannot be read is a CsvError on row 0
+// naming it.
+[[nodiscard]] std::vector<Part> readPartsCsvFile(const std::string& path);
+
+}  // namespace cutlist

@@ -1,0 +1,62 @@
+#include "PlanJson.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+
+namespace cutlist {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+// Whole millimetres as integers, so that 600 reads as 600 and not 600.0.
+ordered_json number(double v) {
+    if (std::isfinite(v) && v == std::round(v) && std::fabs(v) < 1e15)
+        return static_cast<std::int64_t>(v);
+    return v;
+}
+
+ordered_json sheetJson(const BoardPlan& board, const Sheet& sheet) {
+    ordered_json parts = ordered_json::array();
+    for (const Placement& p : sheet.parts) {
+        parts.push_back({{"label", p.label},
+                         {"x", number(p.rect.x)},
+                         {"y", number(p.rect.y)},
+                         {"length", number(p.rect.length)},
+                         {"width", number(p.rect.width)},
+                         {"turned", p.turned}});
+    }
+    ordered_json cuts = ordered_json::array();
+    for (const Cut& c : sheet.cuts) {
+        cuts.push_back({{"x1", number(c.x1)},
+                        {"y1", number(c.y1)},
+                        {"x2", number(c.x2)},
+                        {"y2", number(c.y2)}});
+    }
+    return {{"material", board.board.material}, {"thickness", number(board.board.thickness)},
+            {"length", number(sheet.length)},   {"width", number(sheet.width)},
+            {"parts", std::move(parts)},        {"cuts", std::move(cuts)}};
+}
+
+}  // namespace
+
+std::string planToJson(const Plan& plan) {
+    ordered_json sheets = ordered_json::array();
+    for (const BoardPlan& board : plan.boards) {
+        for (const Sheet& sheet : board.sheets)
+            sheets.push_back(sheetJson(board, sheet));
+    }
+    ordered_json unplaced = ordered_json::array();
+    for (const Unplaced& u : plan.unplaced) {
+        unplaced.push_back(
+            {{"label", u.label}, {"length", number(u.length)}, {"width", number(u.width)}});
+    }
+    ordered_json root = {{"sheets", std::move(sheets)}, {"unplaced", std::move(unplaced)}};
+    // Labels come from the user's file; replace rather than throw on text
+    // that is not UTF-8.
+    return root.dump(1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace cutlist

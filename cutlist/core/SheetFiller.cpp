@@ -1,0 +1,327 @@
+#include "SheetFiller.h"
+
+#include "Knapsack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace cutlist {
+
+namespace {
+
+constexpr double kEps = 1e-6;
+
+void addDistinct(std::vector<double>& values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end(),
+                             [](double x, double y) { return std::fabs(x - y) <= kEps; }),
+                 values.end());
+}
+
+}  // namespace
+
+SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, double sizeB,
+                         double kerf, int stages, bool aAlongLength)
+    : mSizeA(sizeA),
+      mSizeB(sizeB),
+      mKerf(kerf),
+      mOnePerRow(stages < 3),
+      mAAlongLength(aAlongLength) {
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        const PartKind& kind = kinds[i];
+        auto add = [&](double x, double y, bool turned) {
+            const double a = aAlongLength ? x : y;
+            const double b = aAlongLength ? y : x;
+            if (a <= sizeA + kEps && b <= sizeB + kEps) {
+                mOriented.push_back({static_cast<int>(i), a, b, turned});
+                mWidths.push_back(a);
+                mHeights.push_back(b);
+            }
+        };
+        add(kind.length, kind.width, false);
+        if (!kind.grain && std::fabs(kind.length - kind.width) > kEps)
+            add(kind.width, kind.length, true);
+    }
+    addDistinct(mWidths);
+    addDistinct(mHeights);
+}
+
+void SheetFiller::giveBack(const LayoutRow& row, std::vector<int>& counts) {
+    for (const LayoutItem& item : row.items)
+        ++counts[static_cast<std::size_t>(item.kind)];
+}
+
+void SheetFiller::giveBack(const LayoutStrip& strip, std::vector<int>& counts) {
+    for (const LayoutRow& row : strip.rows)
+        giveBack(row, counts);
+}
+
+double SheetFiller::fillRow(double width, double height, std::vector<int>& counts,
+                            const std::vector<double>& value, LayoutRow& row) const {
+    double room = width + mKerf;
+    double total = 0;
+    for (int index : mOrder) {
+        const Oriented& o = mOriented[static_cast<std::size_t>(index)];
+        int& left = counts[static_cast<std::size_t>(o.kind)];
+        if (left == 0 || o.b > height + kEps || o.a + mKerf > room + kEps)
+            continue;
+        if (mOnePerRow && std::fabs(o.b - height) > kEps)
+            continue;
+        int n = static_cast<int>(std::floor((room + kEps) / (o.a + mKerf)));
+        n = std::min(n, left);
+        if (mOnePerRow)
+            n = std::min(n, 1);
+        left -= n;
+        room -= n * (o.a + mKerf);
+        total += n * value[static_cast<std::size_t>(o.kind)];
+        for (int i = 0; i < n; ++i) {
+            row.items.push_back({o.kind, o.a, o.b, o.turned});
+            row.height = std::max(row.height, o.b);
+        }
+        if (mOnePerRow && n > 0)
+            break;
+    }
+    return total;
+}
+
+namespace {
+
+// How many more times the parts of a trial row or strip are there to make
+// it again, the trial's parts given back.
+template <typename Items>
+int timesAvailable(const Items& kinds, const std::vector<int>& counts) {
+    std::vector<std::pair<int, int>> used;  // kind, copies
+    for (int kind : kinds) {
+        auto it = std::find_if(used.begin(), used.end(), [&](auto& u) { return u.first == kind; });
+        if (it == used.end())
+            used.push_back({kind, 1});
+        else
+            ++it->second;
+    }
+    int times = 1 << 20;
+    for (const auto& [kind, copies] : used)
+        times = std::min(times, counts[static_cast<std::size_t>(kind)] / copies);
+    return std::max(times, 1);
+}
+
+std::vector<int> kindsOf(const LayoutRow& row) {
+    std::vector<int> kinds;
+    for (const LayoutItem& item : row.items)
+        kinds.push_back(item.kind);
+    return kinds;
+}
+
+std::vector<int> kindsOf(const LayoutStrip& strip) {
+    std::vector<int> kinds;
+    for (const LayoutRow& row : strip.rows) {
+        for (const LayoutItem& item : row.items)
+            kinds.push_back(item.kind);
+    }
+    return kinds;
+}
+
+// Drops the options that another beats: no larger, and worth at least as much.
+void dropDominated(std::vector<KnapsackOption>& options, std::vector<double>& keys) {
+    std::vector<bool> drop(options.size(), false);
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        for (std::size_t j = 0; j < options.size() && !drop[i]; ++j) {
+            if (i == j || drop[j])
+                continue;
+            const KnapsackOption& a = options[i];
+            const KnapsackOption& b = options[j];
+            if (b.size <= a.size && b.value >= a.value && b.maxTimes >= a.maxTimes &&
+                (b.size < a.size || b.value > a.value || j < i))
+                drop[i] = true;
+        }
+    }
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (!drop[i]) {
+            options[out] = options[i];
+            keys[out] = keys[i];
+            ++out;
+        }
+    }
+    options.resize(out);
+    keys.resize(out);
+}
+
+// The chosen options, most value per unit of size first.
+std::vector<std::pair<double, int>> chosenInOrder(const std::vector<KnapsackOption>& options,
+                                                  const std::vector<double>& keys,
+                                                  const std::vector<int>& times) {
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (times[i] > 0)
+            order.push_back(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+        return options[x].value / options[x].size > options[y].value / options[y].size;
+    });
+    std::vector<std::pair<double, int>> chosen;
+    for (std::size_t i : order)
+        chosen.push_back({keys[i], times[i]});
+    return chosen;
+}
+
+int units(double length) {
+    return static_cast<int>(std::floor(length + kEps));
+}
+int unitsUp(double length) {
+    return std::max(1, static_cast<int>(std::ceil(length - kEps)));
+}
+
+}  // namespace
+
+double SheetFiller::fillStrip(double width, std::vector<int>& counts,
+                              const std::vector<double>& value, LayoutStrip& strip) const {
+    double room = mSizeB + mKerf;
+    double total = 0;
+    LayoutRow trial;
+    auto tryRow = [&](double h) {
+        trial.items.clear();
+        trial.height = 0;
+        const double v = fillRow(width, h, counts, value, trial);
+        giveBack(trial, counts);
+        return v;
+    };
+    auto addRow = [&](double h) {
+        LayoutRow row;
+        const double v = fillRow(width, h, counts, value, row);
+        if (row.items.empty())
+            return false;
+        total += v;
+        room -= row.height + mKerf;
+        double used = -mKerf;
+        for (const LayoutItem& item : row.items)
+            used += item.a + mKerf;
+        strip.width = std::max(strip.width, used);
+        strip.rows.push_back(std::move(row));
+        return true;
+    };
+
+    // First the rows whose heights fill the strip best together.
+    std::vector<KnapsackOption> options;
+    std::vector<double> heights;
+    for (double h : mHeights) {
+        if (h + mKerf > room + kEps)
+            break;
+        const double v = tryRow(h);
+        if (trial.items.empty())
+            continue;
+        options.push_back(
+            {unitsUp(trial.height + mKerf), v, timesAvailable(kindsOf(trial), counts)});
+        heights.push_back(h);
+    }
+    dropDominated(options, heights);
+    const std::vector<int> times = bestCombination(options, units(room));
+    for (const auto& [h, n] : chosenInOrder(options, heights, times)) {
+        for (int i = 0; i < n; ++i) {
+            if (h + mKerf > room + kEps || !addRow(h))
+                break;
+        }
+    }
+
+    // Then, where parts ran short, the best row for the room that is left.
+    for (;;) {
+        double bestScore = 0;
+        double bestHeight = -1;
+        for (double h : mHeights) {
+            if (h + mKerf > room + kEps)
+                break;
+            const double v = tryRow(h);
+            if (trial.items.empty())
+                continue;
+            const double score = v / (trial.height + mKerf);
+            if (score > bestScore + 1e-12) {
+                bestScore = score;
+                bestHeight = h;
+            }
+        }
+        if (bestHeight < 0 || !addRow(bestHeight))
+            break;
+    }
+    return total;
+}
+
+SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double>& value,
+                              Mode mode) const {
+    // Most value per unit of row length first; ties by kind and orientation.
+    mOrder.resize(mOriented.size());
+    std::iota(mOrder.begin(), mOrder.end(), 0);
+    std::stable_sort(mOrder.begin(), mOrder.end(), [&](int x, int y) {
+        const Oriented& p = mOriented[static_cast<std::size_t>(x)];
+        const Oriented& q = mOriented[static_cast<std::size_t>(y)];
+        const double dp = value[static_cast<std::size_t>(p.kind)] / (p.a + mKerf);
+        const double dq = value[static_cast<std::size_t>(q.kind)] / (q.a + mKerf);
+        if (dp != dq)
+            return dp > dq;
+        return p.b > q.b;
+    });
+
+    SheetLayout layout;
+    layout.aAlongLength = mAAlongLength;
+    double room = mSizeA + mKerf;
+    LayoutStrip trial;
+    auto tryStrip = [&](double w) {
+        trial = LayoutStrip{};
+        const double v = fillStrip(w, counts, value, trial);
+        giveBack(trial, counts);
+        return v;
+    };
+    auto addStrip = [&](double w) {
+        LayoutStrip strip;
+        fillStrip(w, counts, value, strip);
+        if (strip.rows.empty())
+            return false;
+        room -= strip.width + mKerf;
+        layout.strips.push_back(std::move(strip));
+        return true;
+    };
+
+    // First the strips whose widths fill the sheet best together.
+    std::vector<KnapsackOption> options;
+    std::vector<double> widths;
+    for (double w : mode == Mode::Fill ? mWidths : std::vector<double>{}) {
+        if (w + mKerf > room + kEps)
+            break;
+        const double v = tryStrip(w);
+        if (trial.rows.empty())
+            continue;
+        options.push_back(
+            {unitsUp(trial.width + mKerf), v, timesAvailable(kindsOf(trial), counts)});
+        widths.push_back(w);
+    }
+    dropDominated(options, widths);
+    const std::vector<int> times = bestCombination(options, units(room));
+    for (const auto& [w, n] : chosenInOrder(options, widths, times)) {
+        for (int i = 0; i < n; ++i) {
+            if (w + mKerf > room + kEps || !addStrip(w))
+                break;
+        }
+    }
+
+    // Then, where parts ran short, the best strip for the room that is left.
+    for (;;) {
+        double bestScore = 0;
+        double bestWidth = -1;
+        for (double w : mWidths) {
+            if (w + mKerf > room + kEps)
+                break;
+            const double v = tryStrip(w);
+            if (trial.rows.empty())
+                continue;
+            const double score = v / (trial.width + mKerf);
+            if (score > bestScore + 1e-12) {
+                bestScore = score;
+                bestWidth = w;
+            }
+        }
+        if (bestWidth < 0 || !addStrip(bestWidth))
+            break;
+    }
+    return layout;
+}
+
+}  // namespace cutlist

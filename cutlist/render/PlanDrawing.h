@@ -1,0 +1,41 @@
+#pragma once
+
+#include "CutPlan.h"
+#include "SheetPages.h"
+
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace cutlist {
+
+// The words on a drawn plan, so that a program can give its own language.
+struct PlanTexts {
+    QString title = QStringLiteral("Cutting plan");
+    QString board = QStringLiteral("Board");
+    QString sheetSize = QStringLiteral("Sheet");
+    QString sheets = QStringLiteral("Sheets");
+    QString use = QStringLiteral("Use");
+    QString cutLength = QStringLiteral("Cut length");
+    QString page = QStringLiteral("Sheet %1 of %2");
+    QString unplaced = QStringLiteral("Not placed (larger than the sheet)");
+    QString grain = QStringLiteral("grain");
+};
+
+// The caption of a board, e.g. "Oak 18 mm".
+[[nodiscard]] QString boardName(const Board& board);
+
+// Draws one page of the plan into target: a heading with the board, the
+// sheet's number and "× n" for identical sheets, then the sheet to scale with
+// each part, its label and its length × width, grain marked by a line along
+// its length, the waste shaded and the leftover outlined.
+void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, const SheetPage& page,
+                   const PlanTexts& texts = {});
+
+// Draws the summary: per board its sheet size, the number of sheets, the use
+// in % and the total cut length, then the parts that could not be placed.
+void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
+                 const PlanTexts& texts = {});
+
+}  // namespace cutlist

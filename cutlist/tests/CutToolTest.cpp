@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+// Runs the real detalex-cut in a fresh folder.
+class CutTool : public testing::Test {
+protected:
+    struct Result {
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+
+    QString path(const QString& name) const { return mDir.filePath(name); }
+
+    void write(const QString& name, const QByteArray& bytes) const {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    Result run(const QStringList& args) const {
+        QProcess process;
+        process.setWorkingDirectory(mDir.path());
+        process.start(QStringLiteral(DETALEX_CUT_PATH), args);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    nlohmann::json readJson(const QString& name) const {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return nlohmann::json::parse(file.readAll().toStdString());
+    }
+
+    // The page count as an independent reader sees it.
+    int pdfPages(const QString& name) const {
+        QProcess pdfinfo;
+        pdfinfo.start(QStringLiteral("pdfinfo"), {path(name)});
+        EXPECT_TRUE(pdfinfo.waitForFinished(60000));
+        const QString text = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+        const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(text);
+        EXPECT_TRUE(match.hasMatch()) << text.toStdString();
+        return match.captured(1).toInt();
+    }
+
+    QStringList outputs() const {
+        return QDir(mDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir mDir;
+};
+
+const QByteArray kKitchen =
+    "Length,Width,Qty,Label,Material,Thickness,Grain\n"
+    "720,560,6,Side,Oak,18,0\n"
+    "564,560,3,Bottom,Oak,18,0\n"
+    "716,596,3,Door,Oak,18,1\n"
+    "3000,2500,1,Huge,Oak,18,0\n"
+    "500,150,8,Drawer side,Birch,12\n";
+
+TEST_F(CutTool, WritesTheJsonSvgsAndPdfOfAGoodList) {
+    write("parts.csv", kKitchen);
+    const Result result =
+        run({"--json", "plan.json", "--svg", "svg", "--pdf", "plan.pdf", "parts.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_TRUE(result.err.contains(QStringLiteral("Huge"))) << result.err.toStdString();
+
+    const nlohmann::json plan = readJson("plan.json");
+    std::map<std::string, int> placed;
+    std::set<std::string> boards;
+    for (const auto& sheet : plan["sheets"]) {
+        EXPECT_EQ(sheet["length"], 2800);
+        EXPECT_EQ(sheet["width"], 2070);
+        boards.insert(sheet["material"].get<std::string>() + " " + sheet["thickness"].dump());
+        for (const auto& part : sheet["parts"]) {
+            ++placed[part["label"]];
+            if (part["label"] == "Door") {
+                EXPECT_FALSE(part["turned"]);
+                EXPECT_EQ(part["length"], 716);
+            }
+            EXPECT_GE(part["x"].get<double>(), 10);
+            EXPECT_GE(part["y"].get<double>(), 10);
+        }
+        EXPECT_FALSE(sheet["cuts"].empty());
+    }
+    EXPECT_EQ(placed, (std::map<std::string, int>{
+                          {"Side", 6}, {"Bottom", 3}, {"Door", 3}, {"Drawer side", 8}}));
+    EXPECT_EQ(boards, (std::set<std::string>{"Oak 18", "Birch 12"}));
+    ASSERT_EQ(plan["unplaced"].size(), 1u);
+    EXPECT_EQ(plan["unplaced"][0],
+              nlohmann::json::parse(R"({"label": "Huge", "length": 3000, "width": 2500})"));
+
+    const int svgs = static_cast<int>(QDir(path("svg")).entryList({"*.svg"}).size());
+    EXPECT_EQ(svgs, static_cast<int>(plan["sheets"].size()));
+    EXPECT_EQ(pdfPages("plan.pdf"), 1 + svgs);
+}
+
+TEST_F(CutTool, IdenticalSheetsMakeOnePage) {
+    write("quarters.csv", "Length,Width,Qty,Label\n1388,1023,12,Quarter\n");
+    const Result result =
+        run({"--json", "plan.json", "--svg", ".", "--pdf", "plan.pdf", "quarters.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_EQ(readJson("plan.json")["sheets"].size(), 3u);
+    EXPECT_EQ(QDir(mDir.path()).entryList({"*.svg"}).size(), 1);
+    EXPECT_EQ(pdfPages("plan.pdf"), 2);
+}
+
+TEST_F(CutTool, TakesTheSheetKerfTrimAndStages) {
+    write("parts.csv", "Length,Width,Qty,Label\n500,300,4,Shelf\n");
+    const Result result = run({"--sheet", "1000x600", "--kerf", "0", "--trim=0", "--stages", "2",
+                               "--json", "plan.json", "parts.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const nlohmann::json plan = readJson("plan.json");
+    ASSERT_EQ(plan["sheets"].size(), 1u);
+    EXPECT_EQ(plan["sheets"][0]["length"], 1000);
+    EXPECT_EQ(plan["sheets"][0]["width"], 600);
+    EXPECT_EQ(plan["sheets"][0]["parts"].size(), 4u);
+}
+
+TEST_F(CutTool, HelpPrintsTheUsage) {
+    const Result result = run({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.out.startsWith(QStringLiteral("Usage: detalex-cut")))
+        << result.out.toStdString();
+}
+
+// Bad input: exit 2, a message naming the row, and nothing written, not even
+// over an older plan.
+TEST_F(CutTool, RefusesBadInputAndWritesNothing) {
+    const QByteArray header = "Length,Width,Qty,Label,Material,Thickness,Grain\n";
+    const struct {
+        QByteArray csv;
+        QStringList extra;
+        const char* says;
+    } cases[] = {
+        {"Length,Width,Label\n100,100,A\n", {}, "no column Qty"},
+        {header + "100,100,1,A\n100,abc,1,B\n", {}, "row 3"},
+        {header + "100,-4,1,A\n", {}, "row 2"},
+        {"", {}, "empty"},
+        {header + "100,100,1,A\n100,100,1,\xC3\x28\n", {}, "Row 3 is not UTF-8"},
+        {header + "100,100,1,A\n", {"--kerf", "-1"}, "kerf"},
+        {header + "100,100,1,A\n", {"--sheet", "100"}, "--sheet"},
+        {header + "100,100,1,A\n", {"--stages", "0"}, "stages"},
+        {header + "100,100,1,A\n", {"--colour", "red"}, "Unknown option --colour"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString csv = QStringLiteral("bad%1.csv").arg(++n);
+        write(csv, c.csv);
+        write("old.json", "older plan");
+        const Result result = run(QStringList(c.extra) << "--json"
+                                                       << "old.json"
+                                                       << "--svg"
+                                                       << "svg"
+                                                       << "--pdf"
+                                                       << "new.pdf" << csv);
+        EXPECT_EQ(result.exitCode, 2) << c.says;
+        EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
+        QFile old(path("old.json"));
+        ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+        EXPECT_EQ(old.readAll(), "older plan") << c.says;
+        EXPECT_FALSE(QFile::exists(path("new.pdf"))) << c.says;
+        EXPECT_FALSE(QFile::exists(path("svg"))) << c.says;
+    }
+    EXPECT_EQ(run({"--json", "x.json"}).exitCode, 2);
+    EXPECT_EQ(run({"missing.csv"}).exitCode, 2);
+}
+
+TEST_F(CutTool, SaysWhenAFileCannotBeWritten) {
+    write("parts.csv", "Length,Width,Qty,Label\n500,300,4,Shelf\n");
+    const Result result = run({"--json", "no/such/folder/plan.json", "parts.csv"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(result.err.contains(QStringLiteral("no/such/folder/plan.json")))
+        << result.err.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "CutInput.h"
+#include "CutPlan.h"
+
+#include <string>
+#include <vector>
+
+namespace cutlist::test {
+
+// Everything wrong with a plan for these parts and settings, one sentence
+// each: a copy placed twice or lost, a part outside the trimmed sheet, parts
+// overlapping or closer than a kerf, a layout that needs more guillotine
+// stages than allowed, a grain part turned, a part reported unplaced that
+// fits, cuts through parts, figures that do not add up.
+[[nodiscard]] std::vector<std::string> planFaults(const std::vector<Part>& parts,
+                                                  const Settings& settings, const Plan& plan);
+
+}  // namespace cutlist::test

@@ -1,0 +1,202 @@
+// detalex-cut: lays a parts list out on stock sheets and writes the plan as
+// JSON, SVG and PDF. Exit 0 on success, 2 on bad input or usage, 1 when a
+// file cannot be written.
+#include "Packer.h"
+#include "PartsCsv.h"
+#include "PlanExport.h"
+#include "PlanJson.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QSaveFile>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kBadInput = 2;
+constexpr int kCannotWrite = 1;
+
+const char* const kUsage =
+    "Usage: detalex-cut [--sheet LxW] [--kerf K] [--trim T] [--stages N]\n"
+    "                   [--json OUT.json] [--svg DIR] [--pdf OUT.pdf] PARTS.csv\n"
+    "\n"
+    "Lays the parts out on stock sheets with guillotine cuts.\n"
+    "\n"
+    "  --sheet LxW     stock sheet length and width in mm (default 2800x2070)\n"
+    "  --kerf K        width of the saw cut in mm (default 4)\n"
+    "  --trim T        trimmed off each sheet edge in mm (default 10)\n"
+    "  --stages N      guillotine stages (default 3)\n"
+    "  --json FILE     write the plan as JSON\n"
+    "  --svg DIR       write one SVG drawing per sheet into DIR\n"
+    "  --pdf FILE      write a PDF: a summary page, then one page per sheet\n"
+    "  --help          print this and exit\n"
+    "\n"
+    "PARTS.csv: UTF-8, comma-separated, a header row, then one part per row.\n"
+    "Columns Length,Width,Qty,Label,Material,Thickness,Grain; the columns\n"
+    "after Label may be left out. Grain is 0 or 1.\n";
+
+struct Options {
+    cutlist::Settings settings;
+    std::string json;
+    std::string svg;
+    std::string pdf;
+    std::string csv;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+double number(const std::string& option, const std::string& text) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(value))
+        throw UsageError{option + " needs a number, not \"" + text + "\"."};
+    return value;
+}
+
+cutlist::SheetSize sheetSize(const std::string& text) {
+    auto split = text.find_first_of("xX");
+    std::size_t separator = 1;
+    if (split == std::string::npos) {
+        split = text.find("×");
+        separator = std::string("×").size();
+    }
+    if (split == std::string::npos)
+        throw UsageError{"--sheet needs length x width, e.g. 2800x2070, not \"" + text + "\"."};
+    return {number("--sheet", text.substr(0, split)),
+            number("--sheet", text.substr(split + separator))};
+}
+
+// Returns nothing when --help was given.
+std::optional<Options> parse(const std::vector<std::string>& args) {
+    Options options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        if (arg == "--help" || arg == "-h")
+            return std::nullopt;
+        if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
+            std::string value;
+            if (const auto eq = arg.find('='); eq != std::string::npos) {
+                value = arg.substr(eq + 1);
+                arg = arg.substr(0, eq);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                throw UsageError{arg + " needs a value."};
+            }
+            if (arg == "--sheet")
+                options.settings.defaultSheet = sheetSize(value);
+            else if (arg == "--kerf")
+                options.settings.kerf = number(arg, value);
+            else if (arg == "--trim")
+                options.settings.trim = number(arg, value);
+            else if (arg == "--stages") {
+                const double stages = number(arg, value);
+                if (stages != std::floor(stages) || std::fabs(stages) > 1000)
+                    throw UsageError{"--stages needs a whole number, not \"" + value + "\"."};
+                options.settings.stages = static_cast<int>(stages);
+            } else if (arg == "--json")
+                options.json = value;
+            else if (arg == "--svg")
+                options.svg = value;
+            else if (arg == "--pdf")
+                options.pdf = value;
+            else
+                throw UsageError{"Unknown option " + arg + "."};
+        } else if (options.csv.empty()) {
+            options.csv = arg;
+        } else {
+            throw UsageError{"Only one parts file, please: \"" + arg + "\" is one too many."};
+        }
+    }
+    if (options.csv.empty())
+        throw UsageError{"No parts file given."};
+    if (auto error = cutlist::settingsError(options.settings))
+        throw UsageError{*error};
+    return options;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.commit())
+        throw cutlist::ExportError("Cannot write " + path + ": " +
+                                   file.errorString().toStdString());
+}
+
+void printSummary(const cutlist::Plan& plan) {
+    for (const cutlist::BoardPlan& board : plan.boards) {
+        std::printf("%s %g mm: %zu sheets of %g x %g, use %.1f %%, cut length %.2f m\n",
+                    board.board.material.empty() ? "(no material)" : board.board.material.c_str(),
+                    board.board.thickness, board.sheets.size(), board.sheetSize.length,
+                    board.sheetSize.width, board.usePercent(), board.cutLength() / 1000);
+    }
+    for (const cutlist::Unplaced& part : plan.unplaced) {
+        std::fprintf(stderr, "detalex-cut: not placed, larger than the sheet: %s (%g x %g)\n",
+                     part.label.c_str(), part.length, part.width);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::optional<Options> options;
+    try {
+        options = parse(args);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "detalex-cut: %s\n\n%s", error.message.c_str(), kUsage);
+        return kBadInput;
+    }
+    if (!options) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+
+    // Everything is read and checked before anything is written.
+    std::optional<cutlist::Plan> plan;
+    try {
+        const std::vector<cutlist::Part> parts = cutlist::readPartsCsvFile(options->csv);
+        plan = cutlist::pack(parts, options->settings);
+    } catch (const cutlist::CsvError& error) {
+        std::fprintf(stderr, "detalex-cut: %s: %s\n", options->csv.c_str(), error.what());
+        return kBadInput;
+    } catch (const cutlist::PackError& error) {
+        std::fprintf(stderr, "detalex-cut: %s: %s\n", options->csv.c_str(), error.what());
+        return kBadInput;
+    }
+
+    try {
+        if (!options->json.empty())
+            writeText(options->json, cutlist::planToJson(*plan));
+        if (!options->svg.empty() || !options->pdf.empty()) {
+            // Drawing text needs the platform's fonts, not a screen.
+            if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+                qputenv("QT_QPA_PLATFORM", "offscreen");
+            int qtArgc = 1;
+            QGuiApplication app(qtArgc, argv);
+            if (!options->svg.empty()) {
+                const QString folder = QString::fromStdString(options->svg);
+                if (!QDir().mkpath(folder))
+                    throw cutlist::ExportError("Cannot make the folder " + options->svg + ".");
+                (void)cutlist::writePlanSvgs(*plan, folder);
+            }
+            if (!options->pdf.empty())
+                cutlist::writePlanPdf(*plan, QString::fromStdString(options->pdf));
+        }
+    } catch (const cutlist::ExportError& error) {
+        std::fprintf(stderr, "detalex-cut: %s\n", error.what());
+        return kCannotWrite;
+    }
+    printSummary(*plan);
+    return 0;
+}
