@@ -74,5 +74,6 @@ std::optional<PartSize> partSize(const std::array<double, 3>& lower,
     }
     std::sort(extents.begin(), extents.end());
     // nearbyint rounds halves to the even neighbour in the default mode.
-    return PartSize{std::nearbyint(extents[2]), std::nearbyint(extents[1])};
+    return PartSize{std::nearbyint(extents[2]), std::nearbyint(extents[1]),
+                    std::nearbyint(extents[0])};
 }

@@ -20,11 +20,13 @@ struct ThicknessBounds {
 // integer value").
 [[nodiscard]] ThicknessBounds readThicknessBounds(const QString& settingsPath);
 
-// Length and width of a part from the corners of its box, or nothing when the
-// thickness filter skips it. Both are rounded half to even.
+// Length, width and thickness of a part from the corners of its box, or
+// nothing when the thickness filter skips it. All three are rounded half to
+// even.
 struct PartSize {
     double x;
     double y;
+    double thickness;
 };
 [[nodiscard]] std::optional<PartSize> partSize(const std::array<double, 3>& lower,
                                                const std::array<double, 3>& upper,

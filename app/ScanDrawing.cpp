@@ -12,9 +12,11 @@
 #include "ActiveObject.h"
 #include "AppPaths.h"
 #include "DirectConnection.h"
+#include "Grain.h"
 #include "LangText.h"
 #include "LinkState.h"
 #include "PartAxes.h"
+#include "PartBoards.h"
 #include "PartRule.h"
 #include "d_zak_pod.h"
 #include "u_nspec.h"
@@ -38,6 +40,7 @@ struct EntityReads {
     std::optional<automation::PendingResult> handle;
     std::optional<automation::PendingResult> tip;
     std::optional<automation::PendingResult> name;
+    std::optional<automation::PendingResult> grain;
     std::optional<automation::Object> entity;
     bool itemFailed = false;
     bool askedPartBox = false;  // boundingBox holds the answer of GetPartBox
@@ -96,6 +99,7 @@ private:
         reads.handle = entity.callAsync(QStringLiteral("Handle"));
         reads.tip = entity.callAsync(QStringLiteral("GetXData"), {QStringLiteral("tip")});
         reads.name = entity.callAsync(QStringLiteral("GetXData"), {QStringLiteral("name")});
+        reads.grain = entity.callAsync(QStringLiteral("GetXData"), {kGrainApplication});
     }
 
     automation::Object mModelSpace;
@@ -154,6 +158,17 @@ std::optional<QString> extendedText(const automation::PendingResult& answer) {
         return std::nullopt;
     }
     return texts[1].toString();
+}
+
+// The grain written in the drawing, or nothing when it holds none.
+std::optional<bool> grainMark(const automation::PendingResult& answer) {
+    try {
+        if (const auto text = extendedText(answer)) {
+            return *text == kGrainMarked;
+        }
+    } catch (const automation::Error&) {
+    }
+    return std::nullopt;
 }
 
 // Lets the progress bar, the status bar and the grid paint during a long
@@ -248,6 +263,8 @@ void ScanDrawing() {
     base->QSpec.execSql();
     spec.close();
     spec.open();
+    PartBoards boards(dataFolder() + spec.tableName());
+    boards.clear();
 
     QProgressBar* progress = NSpec->ProgressBar1;
     progress->setRange(0, count - 1);
@@ -297,6 +314,7 @@ void ScanDrawing() {
             spec.fieldByName(QStringLiteral("Handle")).setValue(handle);
             spec.fieldByName(QStringLiteral("Index")).setValue(i);
             spec.post();
+            boards.store(handle, {size->thickness, layer, grainMark(*entity.grain)});
         }
     }
 

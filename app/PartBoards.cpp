@@ -1,0 +1,69 @@
+#include "PartBoards.h"
+
+#include "Connection.h"
+#include "Statement.h"
+
+namespace {
+const QString kCreate = QStringLiteral(
+    "CREATE TABLE IF NOT EXISTS board (Handle VARCHAR(15) PRIMARY KEY NOT NULL, "
+    "Thickness DOUBLE NOT NULL, Material VARCHAR(50) NOT NULL, Grain INTEGER)");
+}  // namespace
+
+PartBoards::PartBoards(const QString& tableFile)
+    : mConnection(dataset::Connection::open(tableFile)) {}
+
+PartBoards::~PartBoards() = default;
+
+void PartBoards::ensureTable() {
+    if (!mTableReady) {
+        mConnection->exec(kCreate);
+        mTableReady = true;
+    }
+}
+
+void PartBoards::clear() {
+    ensureTable();
+    mConnection->exec(QStringLiteral("DELETE FROM board"));
+}
+
+void PartBoards::store(const QString& handle, const PartBoard& board) {
+    ensureTable();
+    dataset::Statement insert(*mConnection,
+                              QStringLiteral("INSERT OR REPLACE INTO board "
+                                             "(Handle, Thickness, Material, Grain) "
+                                             "VALUES (?, ?, ?, ?)"));
+    insert.bind(1, handle);
+    insert.bind(2, board.thickness);
+    insert.bind(3, board.material);
+    insert.bind(4, board.grain ? QVariant(*board.grain ? 1 : 0) : QVariant());
+    insert.step();
+}
+
+bool PartBoards::setGrain(const QString& handle, std::optional<bool> grain) {
+    ensureTable();
+    dataset::Statement update(*mConnection,
+                              QStringLiteral("UPDATE board SET Grain = ? WHERE Handle = ?"));
+    update.bind(1, grain ? QVariant(*grain ? 1 : 0) : QVariant());
+    update.bind(2, handle);
+    update.step();
+    return sqlite3_changes(mConnection->db()) > 0;
+}
+
+std::map<QString, PartBoard> PartBoards::all() {
+    ensureTable();
+    std::map<QString, PartBoard> boards;
+    dataset::Statement select(*mConnection,
+                              QStringLiteral("SELECT Handle, Thickness, Material, Grain FROM board"));
+    while (select.step()) {
+        PartBoard board;
+        board.thickness = select.column(1).toDouble();
+        board.material = select.column(2).toString();
+        const QVariant grain = select.column(3);
+        if (!grain.isNull()) {
+            board.grain = grain.toInt() != 0;
+        }
+        boards.emplace(select.column(0).toString(), board);
+    }
+    return boards;
+}
+
