@@ -53,8 +53,8 @@ CuttingDialog::CuttingDialog(QWidget* parent) : QDialog(parent) {
 
     boards = new QTableWidget(0, kColumns, this);
     boards->setObjectName(QStringLiteral("boards"));
-    boards->setHorizontalHeaderLabels({QStringLiteral("Material"), QStringLiteral("Thickness, mm"),
-                                       QStringLiteral("Sheet, mm")});
+    boards->setHorizontalHeaderLabels(
+        {QStringLiteral("Material"), QStringLiteral("Thickness, mm"), QStringLiteral("Sheet, mm")});
     boards->horizontalHeader()->setSectionResizeMode(kMaterial, QHeaderView::Stretch);
     boards->verticalHeader()->hide();
     boards->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -8,6 +8,8 @@
 #include <set>
 #include <utility>
 
+#include "CutInput.h"
+#include "CutListRows.h"
 #include "Profile.h"
 
 namespace {
@@ -128,6 +130,11 @@ CuttingSettings parseCuttingTexts(const CuttingTexts& texts) {
         settings.boards.push_back(board);
     }
 
+    // The packing's own checks, for anything the lines above let through.
+    if (const auto error = cutlist::settingsError(packSettings(settings))) {
+        wrong(QString::fromStdString(*error));
+    }
+
     settings.grainTypes.clear();
     for (const QString& type : texts.grain.split(kListSeparator)) {
         if (!type.trimmed().isEmpty()) {
@@ -144,7 +151,8 @@ CuttingTexts readCuttingTexts(const QString& settingsPath) {
         return text == kNotSet ? fallback : text;
     };
     CuttingTexts texts;
-    texts.sheet = read(QStringLiteral("sheet"), sizeText(defaults.sheetLength, defaults.sheetWidth));
+    texts.sheet =
+        read(QStringLiteral("sheet"), sizeText(defaults.sheetLength, defaults.sheetWidth));
     texts.kerf = read(QStringLiteral("kerf"), QLocale().toString(defaults.kerf));
     texts.trim = read(QStringLiteral("trim"), QLocale().toString(defaults.trim));
     texts.stages = read(QStringLiteral("stages"), QString::number(defaults.stages));
@@ -175,8 +183,8 @@ CuttingSettings readCuttingSettings(const QString& settingsPath) {
     try {
         return parseCuttingTexts(readCuttingTexts(settingsPath));
     } catch (const CuttingSettingsError& error) {
-        wrong(QString::fromStdString(error.what()) + QStringLiteral(" (section [cutting] of %1)")
-                                                         .arg(settingsPath));
+        wrong(QString::fromStdString(error.what()) +
+              QStringLiteral(" (section [cutting] of %1)").arg(settingsPath));
     }
 }
 

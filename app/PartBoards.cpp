@@ -28,10 +28,9 @@ void PartBoards::clear() {
 
 void PartBoards::store(const QString& handle, const PartBoard& board) {
     ensureTable();
-    dataset::Statement insert(*mConnection,
-                              QStringLiteral("INSERT OR REPLACE INTO board "
-                                             "(Handle, Thickness, Material, Grain) "
-                                             "VALUES (?, ?, ?, ?)"));
+    dataset::Statement insert(*mConnection, QStringLiteral("INSERT OR REPLACE INTO board "
+                                                           "(Handle, Thickness, Material, Grain) "
+                                                           "VALUES (?, ?, ?, ?)"));
     insert.bind(1, handle);
     insert.bind(2, board.thickness);
     insert.bind(3, board.material);
@@ -52,8 +51,8 @@ bool PartBoards::setGrain(const QString& handle, std::optional<bool> grain) {
 std::map<QString, PartBoard> PartBoards::all() {
     ensureTable();
     std::map<QString, PartBoard> boards;
-    dataset::Statement select(*mConnection,
-                              QStringLiteral("SELECT Handle, Thickness, Material, Grain FROM board"));
+    dataset::Statement select(
+        *mConnection, QStringLiteral("SELECT Handle, Thickness, Material, Grain FROM board"));
     while (select.step()) {
         PartBoard board;
         board.thickness = select.column(1).toDouble();
@@ -66,4 +65,3 @@ std::map<QString, PartBoard> PartBoards::all() {
     }
     return boards;
 }
-

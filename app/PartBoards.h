@@ -48,4 +48,3 @@ private:
     std::shared_ptr<dataset::Connection> mConnection;
     bool mTableReady = false;
 };
-

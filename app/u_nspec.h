@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class CuttingDialog;
 class QAction;
 class QLabel;
 class QMenu;
@@ -41,6 +42,9 @@ public:
     void DelRecExecute();
     void ExcelAllExecute();
     void ExcelSelExecute();
+    void CuttingPlanExecute();
+    void CutListExecute();
+    void CuttingSettingsClick();
     void N18Click();
     void N19Click();
     void N21Click();
@@ -67,6 +71,7 @@ private:
     QAction* addDivider(QMenu* menu, const QString& name);
 
     bool mShown = false;
+    CuttingDialog* mCuttingDialog = nullptr;
 };
 
 extern TNSpec* NSpec;

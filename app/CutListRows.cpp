@@ -1,0 +1,111 @@
+#include "CutListRows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "Connection.h"
+#include "CuttingSettings.h"
+#include "Grain.h"
+#include "PartBoards.h"
+#include "Statement.h"
+
+namespace {
+
+using LineKey = std::tuple<double, double, QString, QString, QString, double, bool>;
+
+LineKey lineKey(const CutListRow& row) {
+    return {row.length, row.width, row.name, row.type, row.material, row.thickness, row.grain};
+}
+
+}  // namespace
+
+CutList readCutList(const QString& tableFile, const CuttingSettings& settings) {
+    const std::shared_ptr<dataset::Connection> connection = dataset::Connection::open(tableFile);
+    // The boards first: a file from before they were kept gets its table here.
+    const std::map<QString, PartBoard> boards = PartBoards(tableFile).all();
+
+    int withoutBoard = 0;
+    int withoutSize = 0;
+    int withoutAmount = 0;
+    CutList list;
+    std::map<LineKey, std::size_t> lines;
+    dataset::Statement select(*connection,
+                              QStringLiteral("SELECT X, Y, Kol_vo, Name, Tip, Handle FROM spec "
+                                             "ORDER BY rowid"));
+    while (select.step()) {
+        const QVariant x = select.column(0);
+        const QVariant y = select.column(1);
+        const QVariant amount = select.column(2);
+        const auto board = boards.find(select.column(5).toString());
+        if (board == boards.end()) {
+            ++withoutBoard;
+            continue;
+        }
+        if (x.isNull() || y.isNull() || !(x.toDouble() > 0) || !(y.toDouble() > 0) ||
+            !std::isfinite(x.toDouble()) || !std::isfinite(y.toDouble())) {
+            ++withoutSize;
+            continue;
+        }
+        if (amount.isNull() || amount.toInt() <= 0) {
+            ++withoutAmount;
+            continue;
+        }
+        CutListRow row;
+        row.length = x.toDouble();
+        row.width = y.toDouble();
+        row.quantity = amount.toInt();
+        row.name = select.column(3).toString();
+        row.type = select.column(4).toString();
+        row.material = board->second.material;
+        row.thickness = board->second.thickness;
+        row.grain = hasGrain(board->second.grain, row.type, settings.grainTypes);
+        const auto [line, added] = lines.emplace(lineKey(row), list.rows.size());
+        if (added) {
+            list.rows.push_back(row);
+        } else {
+            list.rows[line->second].quantity += row.quantity;
+        }
+    }
+    if (withoutBoard > 0) {
+        list.leftOut << QStringLiteral("%1 row(s) without thickness: scan the drawing again")
+                            .arg(withoutBoard);
+    }
+    if (withoutSize > 0) {
+        list.leftOut << QStringLiteral("%1 row(s) without length or width").arg(withoutSize);
+    }
+    if (withoutAmount > 0) {
+        list.leftOut << QStringLiteral("%1 row(s) with no amount").arg(withoutAmount);
+    }
+    return list;
+}
+
+std::vector<cutlist::Part> packParts(const CutList& list) {
+    std::vector<cutlist::Part> parts;
+    parts.reserve(list.rows.size());
+    for (const CutListRow& row : list.rows) {
+        cutlist::Part part;
+        part.length = row.length;
+        part.width = row.width;
+        part.quantity = row.quantity;
+        part.label = (row.name.isEmpty() ? row.type : row.name).toStdString();
+        part.material = row.material.toStdString();
+        part.thickness = row.thickness;
+        part.grain = row.grain;
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+cutlist::Settings packSettings(const CuttingSettings& settings) {
+    cutlist::Settings pack;
+    pack.defaultSheet = {settings.sheetLength, settings.sheetWidth};
+    for (const BoardSheet& board : settings.boards) {
+        pack.sheets[{board.material.toStdString(), board.thickness}] = {board.length, board.width};
+    }
+    pack.kerf = settings.kerf;
+    pack.trim = settings.trim;
+    pack.stages = settings.stages;
+    return pack;
+}

@@ -1,0 +1,61 @@
+#include "CutListWorkbook.h"
+
+#include <QLocale>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "BookFile.h"
+#include "CutListRows.h"
+
+QString boardCaption(const QString& material, double thickness) {
+    const QString name = material.isEmpty() ? QStringLiteral("(no material)") : material;
+    return name + QLatin1Char(' ') + QLocale::c().toString(thickness) + QStringLiteral(" mm");
+}
+
+void writeCutListWorkbook(const CutList& list, const QString& path) {
+    // Boards in the order of their first part.
+    std::vector<std::pair<QString, double>> order;
+    std::map<std::pair<QString, double>, std::vector<const CutListRow*>> boards;
+    for (const CutListRow& row : list.rows) {
+        const std::pair key{row.material, row.thickness};
+        auto& rows = boards[key];
+        if (rows.empty()) {
+            order.push_back(key);
+        }
+        rows.push_back(&row);
+    }
+
+    spreadsheet::BookFile book(path);
+    const QStringList header{QStringLiteral("Length"), QStringLiteral("Width"),
+                             QStringLiteral("Qty"),    QStringLiteral("Name"),
+                             QStringLiteral("Type"),   QStringLiteral("Grain")};
+    const double widths[] = {9, 9, 6, 30, 14, 7};
+    const auto writeHeader = [&] {
+        for (int column = 0; column < header.size(); ++column) {
+            book.setCell(0, column, header[column]);
+            book.setColumnWidth(column, widths[column]);
+        }
+        book.freezeRows(1);
+    };
+    if (order.empty()) {
+        book.addSheet(QStringLiteral("Parts"));
+        writeHeader();
+    }
+    for (const auto& key : order) {
+        book.addSheet(boardCaption(key.first, key.second));
+        writeHeader();
+        int r = 1;
+        for (const CutListRow* row : boards[key]) {
+            book.setCell(r, 0, row->length);
+            book.setCell(r, 1, row->width);
+            book.setCell(r, 2, row->quantity);
+            book.setCell(r, 3, row->name);
+            book.setCell(r, 4, row->type);
+            book.setCell(r, 5, row->grain ? 1 : 0);
+            ++r;
+        }
+    }
+    book.save();
+}

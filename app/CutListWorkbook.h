@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+struct CutList;
+
+// Writes the cut list as a workbook for the saw: one sheet per board (named
+// after its material and thickness), each with the header Length, Width, Qty,
+// Name, Type, Grain frozen above the parts. Lengths and widths are numbers,
+// Grain is 1 or 0. Throws spreadsheet::Error.
+void writeCutListWorkbook(const CutList& list, const QString& path);
+
+// The sheet's name of a board, e.g. "ЛДСП 18 mm".
+[[nodiscard]] QString boardCaption(const QString& material, double thickness);

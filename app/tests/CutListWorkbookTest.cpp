@@ -1,0 +1,114 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+#include "AppHarness.h"
+#include "CuttingCommands.h"
+#include "HostDrawing.h"
+
+namespace {
+
+using apptest::HostWithDrawing;
+
+// Every sheet of a workbook as an independent reader (openpyxl) sees it: its
+// name, its frozen cell and its rows, each cell as "TYPE:VALUE".
+QJsonArray readSheets(const QString& path) {
+    static const char* script = R"(
+import json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = []
+for ws in wb.worksheets:
+    rows = []
+    for row in ws.iter_rows():
+        rows.append([None if c.value is None else c.data_type + ":" + str(c.value) for c in row])
+    out.append({"name": ws.title, "freeze": ws.freeze_panes or "", "rows": rows})
+print(json.dumps(out))
+)";
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+        ADD_FAILURE() << "openpyxl could not read " << path.toStdString() << ": "
+                      << python.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+}
+
+QStringList texts(const QJsonValue& row) {
+    QStringList cells;
+    for (const QJsonValue& cell : row.toArray()) {
+        cells << (cell.isNull() ? QString() : cell.toString());
+    }
+    return cells;
+}
+
+class CutListWorkbook : public apptest::ProgramHarness {
+protected:
+    void SetUp() override {
+        apptest::ProgramHarness::SetUp();
+        ASSERT_TRUE(mOut.isValid());
+        setCutListWorkbookOptions({mOut.path(), [this](const QString& path) { mShown << path; }});
+    }
+    void TearDown() override {
+        setCutListWorkbookOptions({});
+        apptest::ProgramHarness::TearDown();
+    }
+    QTemporaryDir mOut;
+    QStringList mShown;
+};
+
+TEST_F(CutListWorkbook, OneSheetPerBoardWithNumbersAndAFrozenHeader) {
+    const QString front = QStringLiteral("Фасад");
+    HostWithDrawing host({
+        {720, 560, 18, QStringLiteral("ЛДСП белый")},
+        {720, 560, 18, QStringLiteral("ЛДСП белый")},
+        {716.5, 396, 16, QStringLiteral("МДФ"), front, QStringLiteral("Дверь")},
+        {600, 300, 18, QStringLiteral("МДФ")},
+    });
+    NSpec->GetDataExecute();
+    ASSERT_EQ(spec().recordCount(), 4);
+    // An edited amount counts.
+    spec().first();
+    spec().edit();
+    spec().fieldByName(QStringLiteral("Kol_vo")).setValue(3);
+    spec().post();
+
+    NSpec->CutListExecute();
+    ASSERT_EQ(mShown.size(), 1);
+    const QJsonArray sheets = readSheets(mShown[0]);
+    ASSERT_EQ(sheets.size(), 3);
+    const QStringList header{"s:Length", "s:Width", "s:Qty", "s:Name", "s:Type", "s:Grain"};
+
+    const QJsonObject white = sheets[0].toObject();
+    EXPECT_EQ(white["name"].toString(), QStringLiteral("ЛДСП белый 18 mm"));
+    EXPECT_EQ(white["freeze"].toString(), QStringLiteral("A2"));
+    const QJsonArray whiteRows = white["rows"].toArray();
+    ASSERT_EQ(whiteRows.size(), 2);
+    EXPECT_EQ(texts(whiteRows[0]), header);
+    // Two equal parts on one line, amounts summed.
+    EXPECT_EQ(texts(whiteRows[1]), QStringList({"n:720", "n:560", "n:4", "", "s:Каркас", "n:0"}));
+
+    const QJsonObject mdf16 = sheets[1].toObject();
+    EXPECT_EQ(mdf16["name"].toString(), QStringLiteral("МДФ 16 mm"));
+    const QJsonArray mdf16Rows = mdf16["rows"].toArray();
+    ASSERT_EQ(mdf16Rows.size(), 2);
+    // Rounded as the scan rounds: 716.5 to 716. A front has grain.
+    EXPECT_EQ(texts(mdf16Rows[1]),
+              QStringList({"n:716", "n:396", "n:1", "s:Дверь", "s:Фасад", "n:1"}));
+
+    EXPECT_EQ(sheets[2].toObject()["name"].toString(), QStringLiteral("МДФ 18 mm"));
+}
+
+TEST_F(CutListWorkbook, AnEmptyTableGivesTheHeaderOnly) {
+    NSpec->CutListExecute();
+    ASSERT_EQ(mShown.size(), 1);
+    const QJsonArray sheets = readSheets(mShown[0]);
+    ASSERT_EQ(sheets.size(), 1);
+    const QJsonArray rows = sheets[0].toObject()["rows"].toArray();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(texts(rows[0]).size(), 6);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include <QImage>
+#include <QLabel>
+#include <QPrinter>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QToolButton>
+
+#include "AppHarness.h"
+#include "CutListRows.h"
+#include "CutPlanWindow.h"
+#include "CuttingCommands.h"
+#include "CuttingSettings.h"
+#include "HostDrawing.h"
+#include "PartBoards.h"
+#include "PlanExport.h"
+
+namespace {
+
+using apptest::BoxAnswerer;
+using apptest::Entity;
+using apptest::HostWithDrawing;
+
+const QString kFront = QStringLiteral("Фасад");
+const QString kFrame = QStringLiteral("Каркас");
+
+// The page count of a PDF as an independent reader sees it.
+int pdfPages(const QString& path) {
+    QProcess pdfinfo;
+    pdfinfo.start(QStringLiteral("pdfinfo"), {path});
+    if (!pdfinfo.waitForFinished(60000) || pdfinfo.exitCode() != 0) {
+        ADD_FAILURE() << "pdfinfo failed on " << path.toStdString() << ": "
+                      << pdfinfo.readAllStandardError().toStdString();
+        return -1;
+    }
+    const QString out = QString::fromUtf8(pdfinfo.readAllStandardOutput());
+    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// The drawing host serving a copy of a drawing file, on a bus of the test's own.
+class HostWithFile {
+public:
+    explicit HostWithFile(const QString& source) : mHost(mBus) {
+        mPath = mFolder.filePath(QFileInfo(source).fileName());
+        if (!QFile::copy(source, mPath) || !mBus.isRunning() || !mHost.start({mPath})) {
+            throw std::runtime_error("no drawing host: " + mBus.errorText().toStdString() +
+                                     mHost.errorText().toStdString());
+        }
+        setHostBus(mBus.connection());
+    }
+    ~HostWithFile() { setHostBus(QDBusConnection::sessionBus()); }
+
+private:
+    QTemporaryDir mFolder;
+    testsupport::PrivateBus mBus;
+    testsupport::CadHostProcess mHost;
+    QString mPath;
+};
+
+class CutPlan : public apptest::ProgramHarness {
+protected:
+    QString tableFile() const { return dataPath(QStringLiteral("spec.db")); }
+
+    CutPlanWindow* makePlan() {
+        NSpec->CuttingPlanExecute();
+        CutPlanWindow* window = cutPlanWindow();
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+
+    // Every placed and unplaced copy of the plan by label.
+    struct Seen {
+        int placed = 0;
+        int turned = 0;
+        int unplaced = 0;
+    };
+    static std::map<QString, Seen> byLabel(const cutlist::Plan& plan) {
+        std::map<QString, Seen> seen;
+        for (const cutlist::BoardPlan& board : plan.boards) {
+            for (const cutlist::Sheet& sheet : board.sheets) {
+                for (const cutlist::Placement& placement : sheet.parts) {
+                    Seen& s = seen[QString::fromStdString(placement.label)];
+                    ++s.placed;
+                    s.turned += placement.turned ? 1 : 0;
+                }
+            }
+        }
+        for (const cutlist::Unplaced& unplaced : plan.unplaced) {
+            ++seen[QString::fromStdString(unplaced.label)].unplaced;
+        }
+        return seen;
+    }
+
+    QTemporaryDir mOut;
+};
+
+TEST_F(CutPlan, TheScannedSampleGivesPagesThatItsPdfAndPrintAgreeWith) {
+    HostWithFile host(QStringLiteral(DETALEX_SOURCE_DIR "/samples/cabinet.dxf"));
+    NSpec->GetDataExecute();
+    ASSERT_TRUE(LinkActive);
+    const int rows = spec().recordCount();
+    ASSERT_GT(rows, 0);
+    // Every scanned part has its board.
+    const auto boards = PartBoards(tableFile()).all();
+    EXPECT_EQ(static_cast<int>(boards.size()), rows);
+    for (const auto& [handle, board] : boards) {
+        EXPECT_GT(board.thickness, 0) << handle.toStdString();
+        EXPECT_FALSE(board.material.isEmpty()) << handle.toStdString();
+    }
+
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    const cutlist::Plan& plan = window->plan();
+    ASSERT_FALSE(plan.boards.empty());
+    int placed = 0;
+    for (const auto& [label, seen] : byLabel(plan)) {
+        placed += seen.placed + seen.unplaced;
+    }
+    int amount = 0;
+    for (int row = 0; row < rows; ++row) {
+        amount += spec().displayValue(row, 1).toInt();
+    }
+    EXPECT_EQ(placed, amount);
+
+    const int pages = window->pageCount();
+    EXPECT_EQ(pages, cutlist::pdfPageCount(plan));
+    // Paging walks every page once and stops at both ends.
+    EXPECT_FALSE(window->previous->isEnabled());
+    int walked = 1;
+    while (window->next->isEnabled()) {
+        window->next->click();
+        ++walked;
+    }
+    EXPECT_EQ(walked, pages);
+    EXPECT_EQ(window->currentPage(), pages - 1);
+    EXPECT_EQ(window->pageLabel->text(), QStringLiteral("Page %1 of %1").arg(pages));
+
+    const QString pdf = mOut.filePath(QStringLiteral("plan.pdf"));
+    window->exportPdf(pdf);
+    EXPECT_EQ(pdfPages(pdf), pages);
+    const QStringList svgs = window->exportSvg(mOut.path());
+    EXPECT_EQ(svgs.size(), pages - 1);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString printed = mOut.filePath(QStringLiteral("printed.pdf"));
+    printer.setOutputFileName(printed);
+    window->printTo(printer);
+    EXPECT_EQ(pdfPages(printed), pages);
+
+    // A picture of the first sheet, for a person to look at.
+    window->showPage(1);
+    window->zoomToFit();
+    const QImage picture = window->grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    if (const QByteArray folder = qgetenv("DETALEX_SCREENSHOTS"); !folder.isEmpty()) {
+        picture.save(QString::fromLocal8Bit(folder) + QStringLiteral("/cut-plan-sheet.png"));
+        window->showPage(0);
+        window->grab().save(QString::fromLocal8Bit(folder) +
+                            QStringLiteral("/cut-plan-summary.png"));
+    }
+}
+
+TEST_F(CutPlan, GrainComesFromTheMarkInTheDrawingOrElseFromThePartType) {
+    // Each part fits the sheet only turned, so grain decides whether it is placed.
+    HostWithDrawing host({
+        {2500, 2000, 18, "Board", kFrame, QStringLiteral("frame")},
+        {2500, 2000, 18, "Board", kFront, QStringLiteral("front")},
+        {2500, 2000, 18, "Board", kFront, QStringLiteral("front, mark 0")},
+        {2500, 2000, 18, "Board", kFrame, QStringLiteral("frame, mark 1")},
+    });
+    const QList<qint16> codes{1001, 1000};
+    host.entity(2).call(QStringLiteral("SetXData"),
+                        {QVariant::fromValue(codes), QVariantList{QStringLiteral("grain"), "0"}});
+    host.entity(3).call(QStringLiteral("SetXData"),
+                        {QVariant::fromValue(codes), QVariantList{QStringLiteral("grain"), "1"}});
+    NSpec->GetDataExecute();
+    ASSERT_EQ(spec().recordCount(), 4);
+
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    auto seen = byLabel(window->plan());
+    EXPECT_EQ(seen[QStringLiteral("frame")].turned, 1);
+    EXPECT_EQ(seen[QStringLiteral("front")].unplaced, 1);
+    EXPECT_EQ(seen[QStringLiteral("front, mark 0")].turned, 1);
+    EXPECT_EQ(seen[QStringLiteral("frame, mark 1")].unplaced, 1);
+
+    // Types with grain are a setting: without any, only the mark counts.
+    CuttingTexts texts = readCuttingTexts(dataPath(QStringLiteral("setting.ini")));
+    texts.grain.clear();
+    writeCuttingTexts(dataPath(QStringLiteral("setting.ini")), texts);
+    window = makePlan();
+    seen = byLabel(window->plan());
+    EXPECT_EQ(seen[QStringLiteral("front")].turned, 1);
+    EXPECT_EQ(seen[QStringLiteral("frame, mark 1")].unplaced, 1);
+}
+
+TEST_F(CutPlan, ACaptionAndATypeGivenBetweenScansReachThePlan) {
+    HostWithDrawing host({{720, 560, 18, "ЛДСП"}, {2500, 2000, 18, "ЛДСП"}});
+    NSpec->GetDataExecute();
+    ASSERT_TRUE(LinkActive);
+
+    // The user gives the big part the type of a front in the drawing, scans
+    // again, and types its caption in the grid.
+    const QList<qint16> codes{1001, 1000};
+    host.entity(1).call(QStringLiteral("SetXData"),
+                        {QVariant::fromValue(codes), QVariantList{QStringLiteral("tip"), kFront}});
+    NSpec->GetDataExecute();
+    spec().first();
+    spec().next();
+    spec().edit();
+    spec().fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("Дверь большая"));
+    spec().post();
+    EXPECT_EQ(host.extendedText(1, QStringLiteral("tip")), kFront);
+
+    NSpec->GetDataExecute();
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    auto seen = byLabel(window->plan());
+    EXPECT_EQ(seen[QStringLiteral("Дверь большая")].unplaced, 1);
+    EXPECT_EQ(seen[kFrame].placed, 1);
+    ASSERT_EQ(window->plan().boards.size(), 1U);
+    EXPECT_EQ(window->plan().boards[0].board.material, "ЛДСП");
+    EXPECT_EQ(window->plan().boards[0].board.thickness, 18);
+    EXPECT_TRUE(window->leftOutLabel->isHidden());
+}
+
+TEST_F(CutPlan, ATableFileFromBeforeBoardsOpensWithItsRows) {
+    stop();
+    const QString fixture =
+        QStringLiteral(DETALEX_SOURCE_DIR "/app/tests/fixtures/table-without-boards/spec.db");
+    QFile::remove(tableFile());
+    ASSERT_TRUE(QFile::copy(fixture, tableFile()));
+    QFile::setPermissions(tableFile(), QFile::ReadOwner | QFile::WriteOwner);
+    start();
+    // The totals of the first show count its rows (amounts 2 + 1 + 1).
+    EXPECT_TRUE(statusText().startsWith(apptest::kTotalsLead + QStringLiteral("4;")))
+        << statusText().toStdString();
+
+    // No part has a board yet: the plan is empty and says why.
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->plan().boards.empty());
+    EXPECT_EQ(window->pageCount(), 1);
+    EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("3 row(s) without thickness")))
+        << window->leftOutLabel->text().toStdString();
+
+    // The table keeps its eight fields in order.
+    spec().open();
+    EXPECT_EQ(spec().recordCount(), 3);
+    ASSERT_EQ(spec().fieldCount(), 8);
+    EXPECT_EQ(spec().fieldDefs()[0].name, QStringLiteral("Name"));
+    EXPECT_EQ(spec().fieldDefs()[7].name, QStringLiteral("Index"));
+}
+
+TEST_F(CutPlan, ALongPlanShowsProgressAndCanBeCancelled) {
+    std::vector<cutlist::Part> parts;
+    for (int i = 0; i < 400; ++i) {
+        parts.push_back({300.0 + (i % 37) * 13, 200.0 + (i % 23) * 11, 3, "p" + std::to_string(i),
+                         "Board", 18, false});
+    }
+    cutlist::Settings settings;
+    bool sawDialog = false;
+    QTimer cancel;
+    cancel.setInterval(0);
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        if (auto* dialog = NSpec->findChild<QProgressDialog*>(QStringLiteral("CutPlanProgress"));
+            dialog && dialog->isVisible()) {
+            sawDialog = true;
+            dialog->cancel();
+        }
+    });
+    cancel.start();
+    const auto plan = packWithProgress(parts, settings, NSpec, 0);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_FALSE(plan.has_value());
+}
+
+}  // namespace
