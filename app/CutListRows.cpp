@@ -23,7 +23,6 @@ LineKey lineKey(const CutListRow& row) {
 
 CutList readCutList(const QString& tableFile, const CuttingSettings& settings) {
     const std::shared_ptr<dataset::Connection> connection = dataset::Connection::open(tableFile);
-    // The boards first: a file from before they were kept gets its table here.
     const std::map<QString, PartBoard> boards = PartBoards(tableFile).all();
 
     int withoutBoard = 0;

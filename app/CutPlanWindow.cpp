@@ -26,6 +26,8 @@ constexpr QSizeF kPageSize(1123, 794);
 constexpr double kMinZoom = 0.25;
 constexpr double kMaxZoom = 8;
 constexpr double kZoomStep = 1.25;
+// The white border of a page on the screen, at zoom 1.
+constexpr double kPageMargin = 24;
 
 QToolButton* toolButton(QWidget* parent, const char* name, const QString& text,
                         const QString& hint) {
@@ -57,7 +59,9 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         painter.setRenderHint(QPainter::Antialiasing);
-        mWindow.drawPage(painter, QRectF(rect()), mWindow.currentPage());
+        const double margin = kPageMargin * mWindow.zoom();
+        mWindow.drawPage(painter, QRectF(rect()).adjusted(margin, margin, -margin, -margin),
+                         mWindow.currentPage());
     }
 
 private:

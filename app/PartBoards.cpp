@@ -49,8 +49,17 @@ bool PartBoards::setGrain(const QString& handle, std::optional<bool> grain) {
 }
 
 std::map<QString, PartBoard> PartBoards::all() {
-    ensureTable();
     std::map<QString, PartBoard> boards;
+    // Reading makes no table: a file from before boards were kept stays as it is.
+    if (!mTableReady) {
+        dataset::Statement exists(
+            *mConnection,
+            QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'board'"));
+        if (!exists.step()) {
+            return boards;
+        }
+        mTableReady = true;
+    }
     dataset::Statement select(
         *mConnection, QStringLiteral("SELECT Handle, Thickness, Material, Grain FROM board"));
     while (select.step()) {

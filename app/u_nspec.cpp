@@ -191,6 +191,8 @@ void TNSpec::buildMenus() {
          QStringLiteral("Cutting"),
          {{"CuttingPlan", QStringLiteral("Cutting plan"), &TNSpec::CuttingPlanExecute},
           {"CutList", QStringLiteral("Export cut list"), &TNSpec::CutListExecute},
+          {"GrainOn", QStringLiteral("Mark grain"), &TNSpec::GrainOnExecute},
+          {"GrainOff", QStringLiteral("Clear grain"), &TNSpec::GrainOffExecute},
           {"CuttingSettings", QStringLiteral("Cutting settings"), &TNSpec::CuttingSettingsClick}}},
         {"N20",
          QStringLiteral("Help"),

@@ -44,6 +44,8 @@ public:
     void ExcelSelExecute();
     void CuttingPlanExecute();
     void CutListExecute();
+    void GrainOnExecute();
+    void GrainOffExecute();
     void CuttingSettingsClick();
     void N18Click();
     void N19Click();

@@ -11,6 +11,7 @@
 #include "CutPlanWindow.h"
 #include "CuttingCommands.h"
 #include "CuttingSettings.h"
+#include "Grain.h"
 #include "HostDrawing.h"
 #include "PartBoards.h"
 #include "PlanExport.h"
@@ -62,6 +63,13 @@ class CutPlan : public apptest::ProgramHarness {
 protected:
     QString tableFile() const { return dataPath(QStringLiteral("spec.db")); }
 
+    // Sheets 1000 long and 2800 wide: a part 2500 x 900 fits only turned.
+    void useNarrowSheet() {
+        CuttingTexts texts = readCuttingTexts(dataPath(QStringLiteral("setting.ini")));
+        texts.sheet = QStringLiteral("1000x2800");
+        writeCuttingTexts(dataPath(QStringLiteral("setting.ini")), texts);
+    }
+
     CutPlanWindow* makePlan() {
         NSpec->CuttingPlanExecute();
         CutPlanWindow* window = cutPlanWindow();
@@ -96,17 +104,28 @@ protected:
 };
 
 TEST_F(CutPlan, TheScannedSampleGivesPagesThatItsPdfAndPrintAgreeWith) {
+    // The filter keeps the panels and leaves the dimensions and the title out.
+    apptest::writeFile(dataPath(QStringLiteral("setting.ini")),
+                       "[system]\r\ntol=1\r\nmin=1\r\nmax=40\r\n");
     HostWithFile host(QStringLiteral(DETALEX_SOURCE_DIR "/samples/cabinet.dxf"));
     NSpec->GetDataExecute();
     ASSERT_TRUE(LinkActive);
     const int rows = spec().recordCount();
-    ASSERT_GT(rows, 0);
+    ASSERT_EQ(rows, 8);
     // Every scanned part has its board.
     const auto boards = PartBoards(tableFile()).all();
     EXPECT_EQ(static_cast<int>(boards.size()), rows);
+    const std::map<QString, std::pair<QString, double>> expected = {
+        {"52", {"SIDES", 18}},       {"53", {"SIDES", 18}},       {"54", {"HORIZONTALS", 18}},
+        {"55", {"HORIZONTALS", 18}}, {"56", {"HORIZONTALS", 18}}, {"57", {"HORIZONTALS", 18}},
+        {"58", {"BACK", 4}},         {"5A", {"DOOR", 18}},
+    };
     for (const auto& [handle, board] : boards) {
-        EXPECT_GT(board.thickness, 0) << handle.toStdString();
-        EXPECT_FALSE(board.material.isEmpty()) << handle.toStdString();
+        const auto want = expected.find(handle);
+        ASSERT_NE(want, expected.end()) << handle.toStdString();
+        EXPECT_EQ(board.material, want->second.first) << handle.toStdString();
+        EXPECT_EQ(board.thickness, want->second.second) << handle.toStdString();
+        EXPECT_FALSE(board.grain.has_value());
     }
 
     CutPlanWindow* window = makePlan();
@@ -164,12 +183,14 @@ TEST_F(CutPlan, TheScannedSampleGivesPagesThatItsPdfAndPrintAgreeWith) {
 }
 
 TEST_F(CutPlan, GrainComesFromTheMarkInTheDrawingOrElseFromThePartType) {
-    // Each part fits the sheet only turned, so grain decides whether it is placed.
+    // The sheet is narrow along its length, so each part fits it only turned
+    // and grain decides whether it is placed.
+    useNarrowSheet();
     HostWithDrawing host({
-        {2500, 2000, 18, "Board", kFrame, QStringLiteral("frame")},
-        {2500, 2000, 18, "Board", kFront, QStringLiteral("front")},
-        {2500, 2000, 18, "Board", kFront, QStringLiteral("front, mark 0")},
-        {2500, 2000, 18, "Board", kFrame, QStringLiteral("frame, mark 1")},
+        {2500, 900, 18, "Board", kFrame, QStringLiteral("frame")},
+        {2500, 900, 18, "Board", kFront, QStringLiteral("front")},
+        {2500, 900, 18, "Board", kFront, QStringLiteral("front, mark 0")},
+        {2500, 900, 18, "Board", kFrame, QStringLiteral("frame, mark 1")},
     });
     const QList<qint16> codes{1001, 1000};
     host.entity(2).call(QStringLiteral("SetXData"),
@@ -198,7 +219,8 @@ TEST_F(CutPlan, GrainComesFromTheMarkInTheDrawingOrElseFromThePartType) {
 }
 
 TEST_F(CutPlan, ACaptionAndATypeGivenBetweenScansReachThePlan) {
-    HostWithDrawing host({{720, 560, 18, "ЛДСП"}, {2500, 2000, 18, "ЛДСП"}});
+    useNarrowSheet();
+    HostWithDrawing host({{720, 560, 18, "ЛДСП"}, {2500, 900, 18, "ЛДСП"}});
     NSpec->GetDataExecute();
     ASSERT_TRUE(LinkActive);
 
@@ -227,6 +249,37 @@ TEST_F(CutPlan, ACaptionAndATypeGivenBetweenScansReachThePlan) {
     EXPECT_TRUE(window->leftOutLabel->isHidden());
 }
 
+TEST_F(CutPlan, GrainMarkedFromTheMenuReachesTheDrawingTheNextScanAndThePlan) {
+    useNarrowSheet();
+    HostWithDrawing host(
+        {{2500, 900, 18, "Board"}, {2500, 900, 18, "Board"}, {2500, 900, 18, "Board"}});
+    NSpec->GetDataExecute();
+    ASSERT_TRUE(LinkActive);
+    spec().first();
+    grid()->selectedRows().setCurrentRowSelected(true);
+    spec().next();
+    grid()->selectedRows().setCurrentRowSelected(true);
+    NSpec->GrainOnExecute();
+    EXPECT_EQ(host.extendedText(0, QStringLiteral("grain")), kGrainMarked);
+    EXPECT_EQ(host.extendedText(1, QStringLiteral("grain")), kGrainMarked);
+    EXPECT_EQ(host.extendedText(2, QStringLiteral("grain")), QString());
+
+    NSpec->GetDataExecute();
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(byLabel(window->plan())[kFrame].unplaced, 2);
+    EXPECT_EQ(byLabel(window->plan())[kFrame].turned, 1);
+
+    // With nothing selected, the current row's part alone.
+    ASSERT_EQ(grid()->selectedRows().count(), 0);
+    spec().first();
+    NSpec->GrainOffExecute();
+    EXPECT_EQ(host.extendedText(0, QStringLiteral("grain")), kGrainUnmarked);
+    EXPECT_EQ(host.extendedText(1, QStringLiteral("grain")), kGrainMarked);
+    window = makePlan();
+    EXPECT_EQ(byLabel(window->plan())[kFrame].unplaced, 1);
+}
+
 TEST_F(CutPlan, ATableFileFromBeforeBoardsOpensWithItsRows) {
     stop();
     const QString fixture =
@@ -246,6 +299,15 @@ TEST_F(CutPlan, ATableFileFromBeforeBoardsOpensWithItsRows) {
     EXPECT_EQ(window->pageCount(), 1);
     EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("3 row(s) without thickness")))
         << window->leftOutLabel->text().toStdString();
+
+    // Planning wrote nothing into the file.
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"),
+                     {tableFile(), QStringLiteral("SELECT name FROM sqlite_master")});
+        ASSERT_TRUE(sqlite.waitForFinished(30000));
+        EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("spec"));
+    }
 
     // The table keeps its eight fields in order.
     spec().open();
