@@ -1,6 +1,4 @@
 #include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -191,23 +189,6 @@ TEST_F(CuttingDialogTest, AWrongValueShowsAnErrorAndWritesNothing) {
     mDialog->apply->click();
     EXPECT_FALSE(mDialog->isVisible());
     EXPECT_EQ(readCuttingSettings(settingsPath()).trim, 12);
-}
-
-TEST_F(CuttingDialogTest, TheCuttingMenuFollowsRecords) {
-    QStringList menus;
-    for (QAction* action : NSpec->menuBar()->actions()) {
-        menus << action->text();
-    }
-    const qsizetype records = menus.indexOf(QStringLiteral("Records"));
-    ASSERT_GE(records, 0);
-    EXPECT_EQ(menus.value(records + 1), QStringLiteral("Cutting"));
-    auto* cutting = NSpec->findChild<QMenu*>(QStringLiteral("Cutting1"));
-    ASSERT_NE(cutting, nullptr);
-    QStringList items;
-    for (QAction* action : cutting->actions()) {
-        items << action->text();
-    }
-    EXPECT_TRUE(items.contains(QStringLiteral("Cutting plan")));
 }
 
 }  // namespace

@@ -73,6 +73,13 @@ TEST_F(MainWindow, MenusHoldEveryItemInOrder) {
         {"Excel1", "Excel", {{"N2", "Export all records"}, {"N3", "Export current records"}}},
         {"N4", "Select", {{"N5", "Select all"}, {"N6", "Unselect"}, {"N7", "Invert"}}},
         {"N16", "Records", {{"N17", "Delete select records"}}},
+        {"Cutting1",
+         "Cutting",
+         {{"CuttingPlan", "Cutting plan"},
+          {"CutList", "Export cut list"},
+          {"GrainOn", "Mark grain"},
+          {"GrainOff", "Clear grain"},
+          {"CuttingSettings", "Cutting settings"}}},
         {"N20", "Help", {{"N22", "Help Execute"}, {"N21", "About"}}},
     };
     const QList<QAction*> bar = NSpec->menuBar()->actions();
