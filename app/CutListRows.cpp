@@ -30,6 +30,7 @@ CutList readCutList(const QString& tableFile, const CuttingSettings& settings) {
     int withoutAmount = 0;
     CutList list;
     std::map<LineKey, std::size_t> lines;
+    std::map<LineKey, std::size_t> linesWithoutBoard;
     dataset::Statement select(*connection,
                               QStringLiteral("SELECT X, Y, Kol_vo, Name, Tip, Handle FROM spec "
                                              "ORDER BY rowid"));
@@ -37,11 +38,6 @@ CutList readCutList(const QString& tableFile, const CuttingSettings& settings) {
         const QVariant x = select.column(0);
         const QVariant y = select.column(1);
         const QVariant amount = select.column(2);
-        const auto board = boards.find(select.column(5).toString());
-        if (board == boards.end()) {
-            ++withoutBoard;
-            continue;
-        }
         if (x.isNull() || y.isNull() || !(x.toDouble() > 0) || !(y.toDouble() > 0) ||
             !std::isfinite(x.toDouble()) || !std::isfinite(y.toDouble())) {
             ++withoutSize;
@@ -57,14 +53,23 @@ CutList readCutList(const QString& tableFile, const CuttingSettings& settings) {
         row.quantity = amount.toInt();
         row.name = select.column(3).toString();
         row.type = select.column(4).toString();
-        row.material = board->second.material;
-        row.thickness = board->second.thickness;
-        row.grain = hasGrain(board->second.grain, row.type, settings.grainTypes);
-        const auto [line, added] = lines.emplace(lineKey(row), list.rows.size());
-        if (added) {
-            list.rows.push_back(row);
+        const auto board = boards.find(select.column(5).toString());
+        const bool hasBoard = board != boards.end();
+        if (hasBoard) {
+            row.material = board->second.material;
+            row.thickness = board->second.thickness;
         } else {
-            list.rows[line->second].quantity += row.quantity;
+            ++withoutBoard;
+        }
+        row.grain =
+            hasGrain(hasBoard ? board->second.grain : std::nullopt, row.type, settings.grainTypes);
+        std::vector<CutListRow>& rows = hasBoard ? list.rows : list.withoutBoard;
+        auto& keys = hasBoard ? lines : linesWithoutBoard;
+        const auto [line, added] = keys.emplace(lineKey(row), rows.size());
+        if (added) {
+            rows.push_back(row);
+        } else {
+            rows[line->second].quantity += row.quantity;
         }
     }
     if (withoutBoard > 0) {

@@ -27,14 +27,17 @@ struct CutListRow {
 struct CutList {
     // In the order of the table, equal lines merged into the first.
     std::vector<CutListRow> rows;
+    // The parts that have no board (no material, no thickness), merged the
+    // same way; the plan cannot place them, the workbook lists them apart.
+    std::vector<CutListRow> withoutBoard;
     // Why rows of the table have no line, one text per reason with the count.
     QStringList leftOut;
 };
 
 // Reads the parts of `spec` in the table file and the boards beside them.
 // Rows with no board (typed in by hand, or kept from before boards were
-// scanned) are left out, as are rows with no length or width and rows with
-// an amount of 0 or less. A part has grain by its mark in the drawing, else
+// scanned) go to withoutBoard; rows with no length or width and rows with an
+// amount of 0 or less are left out. A part has grain by its mark in the drawing, else
 // when its type is one of the types with grain.
 [[nodiscard]] CutList readCutList(const QString& tableFile, const CuttingSettings& settings);
 

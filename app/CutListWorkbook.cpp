@@ -39,15 +39,11 @@ void writeCutListWorkbook(const CutList& list, const QString& path) {
         }
         book.freezeRows(1);
     };
-    if (order.empty()) {
-        book.addSheet(QStringLiteral("Parts"));
-        writeHeader();
-    }
-    for (const auto& key : order) {
-        book.addSheet(boardCaption(key.first, key.second));
+    const auto writeSheet = [&](const QString& name, const std::vector<const CutListRow*>& rows) {
+        book.addSheet(name);
         writeHeader();
         int r = 1;
-        for (const CutListRow* row : boards[key]) {
+        for (const CutListRow* row : rows) {
             book.setCell(r, 0, row->length);
             book.setCell(r, 1, row->width);
             book.setCell(r, 2, row->quantity);
@@ -56,6 +52,16 @@ void writeCutListWorkbook(const CutList& list, const QString& path) {
             book.setCell(r, 5, row->grain ? 1 : 0);
             ++r;
         }
+    };
+    for (const auto& key : order) {
+        writeSheet(boardCaption(key.first, key.second), boards[key]);
+    }
+    std::vector<const CutListRow*> unboarded;
+    for (const CutListRow& row : list.withoutBoard) {
+        unboarded.push_back(&row);
+    }
+    if (!unboarded.empty() || order.empty()) {
+        writeSheet(QStringLiteral("Without thickness"), unboarded);
     }
     book.save();
 }

@@ -74,11 +74,13 @@ TEST_F(CutListWorkbook, OneSheetPerBoardWithNumbersAndAFrozenHeader) {
     spec().edit();
     spec().fieldByName(QStringLiteral("Kol_vo")).setValue(3);
     spec().post();
+    // A part typed in by hand has no board: it is listed apart.
+    addParts({{300, 250.5, QStringLiteral("Полка"), 2}});
 
     NSpec->CutListExecute();
     ASSERT_EQ(mShown.size(), 1);
     const QJsonArray sheets = readSheets(mShown[0]);
-    ASSERT_EQ(sheets.size(), 3);
+    ASSERT_EQ(sheets.size(), 4);
     const QStringList header{"s:Length", "s:Width", "s:Qty", "s:Name", "s:Type", "s:Grain"};
 
     const QJsonObject white = sheets[0].toObject();
@@ -99,6 +101,13 @@ TEST_F(CutListWorkbook, OneSheetPerBoardWithNumbersAndAFrozenHeader) {
               QStringList({"n:716", "n:396", "n:1", "s:Дверь", "s:Фасад", "n:1"}));
 
     EXPECT_EQ(sheets[2].toObject()["name"].toString(), QStringLiteral("МДФ 18 mm"));
+
+    const QJsonObject apart = sheets[3].toObject();
+    EXPECT_EQ(apart["name"].toString(), QStringLiteral("Without thickness"));
+    EXPECT_EQ(apart["freeze"].toString(), QStringLiteral("A2"));
+    const QJsonArray apartRows = apart["rows"].toArray();
+    ASSERT_EQ(apartRows.size(), 2);
+    EXPECT_EQ(texts(apartRows[1]), QStringList({"n:300", "n:250.5", "n:2", "s:Полка", "", "n:0"}));
 }
 
 TEST_F(CutListWorkbook, AnEmptyTableGivesTheHeaderOnly) {
@@ -106,6 +115,7 @@ TEST_F(CutListWorkbook, AnEmptyTableGivesTheHeaderOnly) {
     ASSERT_EQ(mShown.size(), 1);
     const QJsonArray sheets = readSheets(mShown[0]);
     ASSERT_EQ(sheets.size(), 1);
+    EXPECT_EQ(sheets[0].toObject()["name"].toString(), QStringLiteral("Without thickness"));
     const QJsonArray rows = sheets[0].toObject()["rows"].toArray();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(texts(rows[0]).size(), 6);
