@@ -29,10 +29,10 @@ void trim() {
 // Reads the records and boxes their bodies; data that cannot be read gives
 // nothing. The scratch buffers are trimmed on every path.
 template <typename Read>
-std::optional<Box> boxOfRecords(Read read) {
+std::optional<Box> boxOfRecords(Read read, EdgeVisitor* edges = nullptr) {
     try {
         read();
-        auto box = bodiesBox(records);
+        auto box = bodiesBox(records, edges);
         trim();
         return box;
     } catch (const Malformed&) {
@@ -53,6 +53,20 @@ std::optional<Box> satBox(const std::vector<std::pair<int, std::string>>& groups
 
 std::optional<Box> sabBox(std::span<const unsigned char> data) {
     return boxOfRecords([&] { readSab(data, records); });
+}
+
+std::optional<Box> satEdges(const std::vector<std::pair<int, std::string>>& groups,
+                            EdgeVisitor& edges) {
+    return boxOfRecords(
+        [&] {
+            decodeSat(groups, satText);
+            readSat(satText, records);
+        },
+        &edges);
+}
+
+std::optional<Box> sabEdges(std::span<const unsigned char> data, EdgeVisitor& edges) {
+    return boxOfRecords([&] { readSab(data, records); }, &edges);
 }
 
 }  // namespace acis

@@ -30,4 +30,11 @@ struct Box {
 // are ignored. Returns nothing for data that cannot be read (never throws).
 [[nodiscard]] std::optional<Box> sabBox(std::span<const unsigned char> data);
 
+class EdgeVisitor;
+// The same walks, handing every edge to the visitor as well. On unreadable data
+// the visitor may have had some edges before nothing is returned.
+[[nodiscard]] std::optional<Box> satEdges(const std::vector<std::pair<int, std::string>>& groups,
+                                          EdgeVisitor& edges);
+[[nodiscard]] std::optional<Box> sabEdges(std::span<const unsigned char> data, EdgeVisitor& edges);
+
 }  // namespace acis

@@ -37,13 +37,16 @@ struct EdgeData {
     int end = -1;
     int curve = -1;
     bool reversed = false;
+    std::optional<double> t0;  // the edge's parameter range, when written
+    std::optional<double> t1;
 };
 
 class Walker {
 public:
-    Walker(const RecordSet& set, const Transform* outer)
+    Walker(const RecordSet& set, const Transform* outer, EdgeVisitor* edges)
         : mSet(set),
           mOuter(outer),
+          mEdges(edges),
           mSeen(set.records.size(), 0),
           mSplines(set),
           mPointBudget(4 * set.tokens.size() + 65536) {}
@@ -270,11 +273,11 @@ private:
         EdgeData d;
         d.start = f.pointer();
         if (f.nextIs(Token::Kind::Number)) {
-            f.skip(1);  // start parameter
+            d.t0 = f.next().number;
         }
         d.end = f.pointer();
         if (f.nextIs(Token::Kind::Number)) {
-            f.skip(1);  // end parameter
+            d.t1 = f.next().number;
         }
         f.pointer();  // coedge
         d.curve = f.pointer();
@@ -364,6 +367,47 @@ private:
                                 mTransform.vector(arc->ellipse.major),
                                 mTransform.vector(arc->ellipse.minor)};
             addEllipseArc(mBox, world, arc->t0, arc->sweep);
+            if (mEdges) {
+                mEdges->arc(world, arc->t0, arc->sweep);
+            }
+        } else if (mEdges) {
+            visitOtherEdge(d, start, end);
+        }
+    }
+
+    // Hands a straight or spline edge to the visitor.
+    void visitOtherEdge(const EdgeData& d, const std::optional<Vec3>& start,
+                        const std::optional<Vec3>& end) {
+        if (d.curve >= 0 && typeOf(d.curve) == RecordType::IntCurve) {
+            const SplineHull& hull = *mSplines.curve(d.curve).hull;
+            const std::size_t n = hull.points.size();
+            if (hull.degree > 0 && hull.knots.size() == n + hull.degree + 1) {
+                std::vector<Vec3>& world = mEdgePoints;
+                world.clear();
+                for (const Vec3& p : hull.points) {
+                    world.push_back(mTransform.point(p));
+                }
+                SplineEdge edge{hull.degree,
+                                hull.knots,
+                                world,
+                                hull.weights,
+                                hull.knots[static_cast<std::size_t>(hull.degree)],
+                                hull.knots[n]};
+                // A reversed edge counts its parameters along the reversed curve.
+                if (d.t0 && d.t1 && std::isfinite(*d.t0) && std::isfinite(*d.t1)) {
+                    const double a = d.reversed ? -*d.t1 : *d.t0;
+                    const double b = d.reversed ? -*d.t0 : *d.t1;
+                    if (a < b && a < edge.t1 && b > edge.t0) {
+                        edge.t0 = std::max(a, edge.t0);
+                        edge.t1 = std::min(b, edge.t1);
+                    }
+                }
+                mEdges->spline(edge);
+                return;
+            }
+        }
+        if (start && end && d.start != d.end) {
+            mEdges->line(mTransform.point(*start), mTransform.point(*end));
         }
     }
 
@@ -456,6 +500,13 @@ private:
             const Box whole = sphereBox(centre, face.minor * k);
             if (boundary.empty()) {
                 mBox.add(whole);
+                if (mEdges) {
+                    const double r = face.minor * k;
+                    const Vec3 axes[3] = {{r, 0, 0}, {0, r, 0}, {0, 0, r}};
+                    for (int i = 0; i < 3; ++i) {
+                        mEdges->arc({centre, axes[i], axes[(i + 1) % 3]}, 0.0, twoPi);
+                    }
+                }
                 return;
             }
             for (int i = 0; i < 3; ++i) {
@@ -472,10 +523,33 @@ private:
         axis = axis * (1.0 / length(axis));
         if (boundary.empty()) {
             mBox.add(torusBox(centre, axis, face.major * k, face.minor * k));
+            if (mEdges) {
+                torusCircles(centre, axis, face.major * k, face.minor * k);
+            }
             return;
         }
         for (const Vec3& p : torusExtremePoints(centre, axis, face.major * k, face.minor * k)) {
             addIfInside(face, boundary, p);
+        }
+    }
+
+    // The outer, inner, top and bottom rims of a torus and eight of its tube's
+    // cross sections.
+    void torusCircles(const Vec3& centre, const Vec3& axis, double major, double minor) {
+        Vec3 u = cross(axis, std::fabs(axis[0]) < 0.9 ? Vec3{1, 0, 0} : Vec3{0, 1, 0});
+        u = u * (1.0 / length(u));
+        const Vec3 v = cross(axis, u);
+        const std::pair<double, double> rims[] = {
+            {0.0, major + minor}, {0.0, major - minor}, {minor, major}, {-minor, major}};
+        for (const auto& [lift, radius] : rims) {
+            if (radius > 0.0) {
+                mEdges->arc({centre + axis * lift, u * radius, v * radius}, 0.0, twoPi);
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            const double a = twoPi * i / 8;
+            const Vec3 radial = u * std::cos(a) + v * std::sin(a);
+            mEdges->arc({centre + radial * major, radial * minor, axis * minor}, 0.0, twoPi);
         }
     }
 
@@ -564,6 +638,8 @@ private:
 
     const RecordSet& mSet;
     const Transform* mOuter;  // maps world space into the frame asked for
+    EdgeVisitor* mEdges;
+    std::vector<Vec3> mEdgePoints;  // a spline edge's world control points
     std::vector<std::uint8_t> mSeen;
     Transform mTransform;
     BoxBuilder mBox;
@@ -575,12 +651,12 @@ private:
 
 }  // namespace
 
-std::optional<Box> bodiesBox(const RecordSet& set) {
-    return Walker(set, nullptr).run();
+std::optional<Box> bodiesBox(const RecordSet& set, EdgeVisitor* edges) {
+    return Walker(set, nullptr, edges).run();
 }
 
 std::optional<Box> bodiesBox(const RecordSet& set, const Transform& outer) {
-    return Walker(set, &outer).run();
+    return Walker(set, &outer, nullptr).run();
 }
 
 }  // namespace acis

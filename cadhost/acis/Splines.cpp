@@ -86,7 +86,10 @@ private:
 // each end, so a clamped end carries multiplicity = degree and
 // there are sum(multiplicities) - degree + 1 control points. An end written with
 // degree + 1 (the full knot vector) has one point less.
-double pointsOfKnots(Cursor& c, std::uint32_t knots, std::uint32_t degree) {
+// When fullKnots is given it receives the whole knot vector, the left-out end
+// knots put back.
+double pointsOfKnots(Cursor& c, std::uint32_t knots, std::uint32_t degree,
+                     std::vector<double>* fullKnots = nullptr) {
     if (knots > c.left() / 2) {
         throw Malformed("spline data: more knots than values");
     }
@@ -107,6 +110,10 @@ double pointsOfKnots(Cursor& c, std::uint32_t knots, std::uint32_t degree) {
             ++fullEnds;
         }
         sum += multiplicity;
+        if (fullKnots) {
+            const bool addEnd = (i == 0 || i + 1 == knots) && multiplicity != degree + 1;
+            fullKnots->insert(fullKnots->end(), multiplicity + (addEnd ? 1 : 0), knot);
+        }
     }
     const double points = sum - degree + 1 - fullEnds;
     if (points < degree + 1) {
@@ -117,7 +124,8 @@ double pointsOfKnots(Cursor& c, std::uint32_t knots, std::uint32_t degree) {
 
 // Control points x y z, each followed by a weight when rational; then the fit
 // tolerance. The convex hull holds the spline only for positive weights.
-SplineHull readPoints(Cursor& c, double points, bool rational) {
+SplineHull readPoints(Cursor& c, double points, bool rational,
+                      std::vector<double>* weights = nullptr) {
     const double dim = rational ? 4 : 3;
     if (points * dim > c.left()) {
         throw Malformed("spline data: more control points than values");
@@ -128,8 +136,14 @@ SplineHull readPoints(Cursor& c, double points, bool rational) {
         const double x = c.number();
         const double y = c.number();
         hull.points.push_back({x, y, c.number()});
-        if (rational && !(c.number() > 0.0)) {
-            throw Malformed("spline data: weight not positive");
+        if (rational) {
+            const double w = c.number();
+            if (!(w > 0.0)) {
+                throw Malformed("spline data: weight not positive");
+            }
+            if (weights) {
+                weights->push_back(w);
+            }
         }
     }
     hull.tolerance = c.number();
@@ -148,7 +162,14 @@ SplineHull readCurve(Cursor& c) {
     const std::uint32_t degree = c.count(1, maxDegree);
     c.enumeration({"open", "closed", "periodic"});
     const std::uint32_t knots = c.count(2, c.left() / 2.0);
-    return readPoints(c, pointsOfKnots(c, knots, degree), kind == "nurbs");
+    std::vector<double> fullKnots;
+    std::vector<double> weights;
+    const double points = pointsOfKnots(c, knots, degree, &fullKnots);
+    SplineHull hull = readPoints(c, points, kind == "nurbs", &weights);
+    hull.degree = static_cast<int>(degree);
+    hull.knots = std::move(fullKnots);
+    hull.weights = std::move(weights);
+    return hull;
 }
 
 bool isRationalWord(const Cursor& c) {

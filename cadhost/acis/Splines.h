@@ -16,6 +16,11 @@ namespace acis {
 struct SplineHull {
     std::vector<Vec3> points;
     double tolerance = 0.0;
+    // Curves only, for evaluating them: the degree, the full clamped knot vector
+    // (points + degree + 1 values) and the weights (empty when not rational).
+    int degree = 0;
+    std::vector<double> knots;
+    std::vector<double> weights;
 };
 
 // Reads the B-spline data of spline-surface and intcurve-curve records from their

@@ -1,9 +1,13 @@
 #include "AcisBodies.h"
 
+#include <algorithm>
+
+#include "Emitter.h"
 #include "EntityTags.h"
 
 #ifdef CAD_HAVE_ACIS
 #include "AcisBox.h"
+#include "EdgeVisitor.h"
 #endif
 
 namespace cad {
@@ -62,6 +66,63 @@ std::vector<unsigned char> sabBytes(const DrawingData& d, const AcdsRecord& r) {
     return out;
 }
 
+#ifdef CAD_HAVE_ACIS
+Vec3 vec(const acis::Vec3& v) {
+    return {v[0], v[1], v[2]};
+}
+
+// Keeps a body's edges as the engine's shapes until the walk has read the whole
+// body: a body that turns out unreadable shows nothing rather than a part.
+class EdgeCollector : public acis::EdgeVisitor {
+public:
+    void line(const acis::Vec3& from, const acis::Vec3& to) override {
+        mLines.push_back({vec(from), vec(to)});
+    }
+    void arc(const acis::Ellipse& e, double t0, double sweep) override {
+        mArcs.push_back({vec(e.centre), vec(e.major), vec(e.minor), t0, t0 + sweep});
+    }
+    // A spline edge is evaluated here, a few points per knot span of its range.
+    void spline(const acis::SplineEdge& edge) override {
+        SplineData s;
+        s.degree = edge.degree;
+        s.knots.assign(edge.knots.begin(), edge.knots.end());
+        s.weights.assign(edge.weights.begin(), edge.weights.end());
+        for (const acis::Vec3& p : edge.points)
+            s.points.push_back(vec(p));
+        if (!validSpline(s) || !(edge.t1 > edge.t0))
+            return;
+        std::vector<double> us{edge.t0};
+        for (std::size_t k = static_cast<std::size_t>(s.degree); k + 1 < s.knots.size(); ++k) {
+            const double a = std::max(s.knots[k], edge.t0);
+            const double b = std::min(s.knots[k + 1], edge.t1);
+            constexpr int perSpan = 8;
+            for (int j = 1; b > a && j <= perSpan; ++j)
+                us.push_back(a + (b - a) * j / perSpan);
+        }
+        Polyline line;
+        line.reserve(us.size());
+        for (double u : us)
+            line.push_back(splinePoint(s, u));
+        mLines.push_back(std::move(line));
+    }
+
+    void replay(Emitter& e) const {
+        for (const Polyline& line : mLines)
+            e.points(line, true, false);
+        for (const ArcEdge& a : mArcs)
+            e.ellipse(a.c, a.u, a.v, a.t0, a.t1);
+    }
+
+private:
+    struct ArcEdge {
+        Vec3 c, u, v;
+        double t0, t1;
+    };
+    std::vector<Polyline> mLines;
+    std::vector<ArcEdge> mArcs;
+};
+#endif
+
 }  // namespace
 
 AcisSource acisSource(const DrawingData& d, std::uint32_t record) {
@@ -73,6 +134,26 @@ AcisSource acisSource(const DrawingData& d, std::uint32_t record) {
         }
     }
     return source;
+}
+
+void emitAcisEdges(Emitter& e, std::uint32_t record) {
+#ifdef CAD_HAVE_ACIS
+    const DrawingData& d = e.d;
+    const EntityTags tags = d.entityTags(record);
+    EdgeCollector edges;
+    std::optional<acis::Box> box;
+    const auto groups = satGroups(tags);
+    if (!groups.empty()) {
+        box = acis::satEdges(groups, edges);
+    } else if (const auto it = d.acds.find(d.records[record].handle); it != d.acds.end()) {
+        box = acis::sabEdges(sabBytes(d, it->second), edges);
+    }
+    if (!box)
+        throw NoExtents{acisReason(d, record)};
+    edges.replay(e);
+#else
+    throw NoExtents{acisReason(e.d, record)};
+#endif
 }
 
 std::optional<Box> acisBox(const DrawingData& d, std::uint32_t record) {

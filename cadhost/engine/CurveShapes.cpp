@@ -7,6 +7,59 @@ namespace cad {
 
 namespace {
 
+// A MESH's faces by their edges: group 93 is the size of the face list, whose
+// 90 groups give each face's corner count and then its corner indices.
+void emitMeshFaces(Emitter& e, const EntityTags& tags, const std::vector<Vec3>& pts) {
+    const std::size_t listAt = tags.find(93);
+    if (listAt >= tags.size()) {
+        e.points(pts, false, false);
+        return;
+    }
+    const long long listSize = tags.integer(listAt);
+    std::vector<long long> list;
+    for (std::size_t i = listAt + 1;
+         i < tags.size() && tags.code(i) == 90 && static_cast<long long>(list.size()) < listSize;
+         ++i)
+        list.push_back(tags.integer(i));
+    std::vector<Vec3> face;
+    for (std::size_t i = 0; i < list.size();) {
+        const long long n = list[i++];
+        if (n <= 0 || static_cast<std::size_t>(n) > list.size() - i)
+            break;
+        face.clear();
+        for (long long k = 0; k < n; ++k, ++i) {
+            const long long idx = list[i];
+            if (idx >= 0 && idx < static_cast<long long>(pts.size()))
+                face.push_back(pts[static_cast<std::size_t>(idx)]);
+        }
+        e.points(face, true, face.size() > 2);
+    }
+}
+
+// A polygon mesh of M x N vertices (groups 71 and 72) by its rows and columns;
+// flags 1 and 32 close it in the M and N directions.
+void emitPolygonMesh(Emitter& e, const EntityTags& tags, const std::vector<Vec3>& pts, int flags) {
+    const long long m = tags.integerOr(71, 0), n = tags.integerOr(72, 0);
+    if (m < 1 || n < 1 || m * n > static_cast<long long>(pts.size())) {
+        e.points(pts, false, false);
+        return;
+    }
+    auto at = [&](long long i, long long j) { return pts[static_cast<std::size_t>(i * n + j)]; };
+    std::vector<Vec3> line;
+    for (long long i = 0; i < m; ++i) {
+        line.clear();
+        for (long long j = 0; j < n; ++j)
+            line.push_back(at(i, j));
+        e.points(line, true, (flags & 32) != 0);
+    }
+    for (long long j = 0; j < n; ++j) {
+        line.clear();
+        for (long long i = 0; i < m; ++i)
+            line.push_back(at(i, j));
+        e.points(line, true, (flags & 1) != 0);
+    }
+}
+
 constexpr double kDeg = std::numbers::pi / 180.0;
 
 Vec3 normalOf(const EntityTags& tags) {
@@ -229,7 +282,12 @@ void emitCurve(Emitter& e, const EntityTags& tags, EntityKind kind) {
                 if (i < tags.size())
                     pts.push_back(tags.point(i));
             }
-            e.points(pts, true, true);
+            // Group 70 hides edges: bit k the edge from corner k to the next.
+            const long long hidden = tags.integerOr(70, 0);
+            std::vector<bool> visible;
+            for (std::size_t k = 0; k < pts.size(); ++k)
+                visible.push_back(!(hidden & (1LL << k)));
+            e.faceEdges(pts, visible);
             break;
         }
         case EntityKind::Solid:
@@ -268,7 +326,11 @@ void emitCurve(Emitter& e, const EntityTags& tags, EntityKind kind) {
                 if (tags.code(i) == 10)
                     pts.push_back(tags.point(i));
             }
-            e.points(pts, false, false);
+            if (e.forBox()) {
+                e.points(pts, false, false);
+            } else {
+                emitMeshFaces(e, tags, pts);
+            }
             break;
         }
         default:
@@ -313,14 +375,20 @@ void emitPolyline(Emitter& e, const EntityTags& tags, std::uint32_t record) {
                 e.points(pts, false, false);
             }
             for (const auto& f : faces) {
+                // A negative index hides the edge that starts at that corner.
                 std::vector<Vec3> face;
+                std::vector<bool> visible;
                 for (long long k : f) {
                     const long long idx = std::llabs(k) - 1;
-                    if (idx >= 0 && idx < static_cast<long long>(pts.size()))
+                    if (idx >= 0 && idx < static_cast<long long>(pts.size())) {
                         face.push_back(pts[static_cast<std::size_t>(idx)]);
+                        visible.push_back(k > 0);
+                    }
                 }
-                e.points(face, true, true);
+                e.faceEdges(face, visible);
             }
+        } else if ((flags & 16) && !e.forBox()) {
+            emitPolygonMesh(e, tags, pts, flags);
         } else {
             e.points(pts, true, (flags & 1) != 0);
         }

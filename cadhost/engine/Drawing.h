@@ -14,6 +14,7 @@ namespace cad {
 
 class Drawing;
 struct DrawingData;
+struct Picture;
 
 // The extents of an entity, or the reason why it has none.
 struct Extents {
@@ -69,6 +70,8 @@ public:
     // in (by layer and by block resolved, 7 for white/black).
     [[nodiscard]] std::vector<Polyline> wireframe() const;
     [[nodiscard]] int displayColor() const;
+    // The wireframe with the entity's texts and filled areas (Picture.h).
+    [[nodiscard]] Picture picture() const;
 
 private:
     friend class Drawing;

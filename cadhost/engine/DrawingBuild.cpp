@@ -176,6 +176,16 @@ private:
                     }
                 }
                 d.layerColor[layer] = color;
+            } else if (type == "STYLE") {
+                QString style;
+                QString font;
+                for (std::size_t k = i + 1; k < next; ++k) {
+                    if (t.code(k) == 2)
+                        style = d.decode(name(k)).toUpper();
+                    if (t.code(k) == 3)
+                        font = d.decode(name(k));
+                }
+                d.styleFont[style] = font;
             } else if (type == "APPID") {
                 std::vector<OwnTag> entry;
                 for (std::size_t k = i; k < next; ++k) {

@@ -76,6 +76,7 @@ struct DrawingData {
     std::vector<BlockRecord> blocks;
     std::unordered_map<QString, std::int32_t> blockByName;  // upper-case names
     std::unordered_map<QString, int> layerColor;            // upper-case names
+    std::unordered_map<QString, QString> styleFont;         // text style -> font file
     std::unordered_map<QString, bool> appIds;               // upper-case names
     std::uint32_t appIdTableCount = kNoTag;                 // the 70 group of TABLE APPID
     std::uint32_t appIdTableEnd = kNoTag;                   // its ENDTAB

@@ -44,6 +44,44 @@ void Emitter::spline(SplineData s) {
     mSink.spline(s);
 }
 
+void Emitter::text(TextItem item) {
+    tick(1 + static_cast<std::size_t>(item.lines.size()));
+    item.frame = {mMatrix.direction(item.frame.x), mMatrix.direction(item.frame.y),
+                  mMatrix.direction(item.frame.z), mMatrix.apply(item.frame.origin)};
+    mSink.text(item);
+}
+
+void Emitter::faceEdges(std::span<const Vec3> corners, const std::vector<bool>& visible) {
+    const std::size_t n = corners.size();
+    if (mForBox || n < 2) {
+        points(corners, n > 1, n > 2);
+        return;
+    }
+    auto shows = [&](std::size_t i) { return i >= visible.size() || visible[i]; };
+    // Start after a hidden edge so that every visible run is one polyline.
+    std::size_t start = 0;
+    while (start < n && shows(start))
+        ++start;
+    if (start == n) {
+        points(corners, true, n > 2);
+        return;
+    }
+    std::vector<Vec3> run;
+    for (std::size_t k = 1; k <= n; ++k) {
+        const std::size_t i = (start + k) % n;
+        if (shows(i)) {
+            if (run.empty())
+                run.push_back(corners[i]);
+            run.push_back(corners[(i + 1) % n]);
+        } else if (!run.empty()) {
+            points(run, true, false);
+            run.clear();
+        }
+    }
+    if (!run.empty())
+        points(run, true, false);
+}
+
 std::vector<EntityTags> Emitter::children(std::uint32_t record) const {
     const EntityRecord& r = d.records[record];
     std::vector<EntityTags> out;
@@ -101,6 +139,10 @@ void Emitter::entity(std::uint32_t record) {
                 throw NoExtents{QStringLiteral("an infinite line has no extents")};
             break;
         case EntityKind::Acis: {
+            if (!mForBox) {
+                emitAcisEdges(*this, record);
+                break;
+            }
             // Inside a block a body counts with the corners of its own box,
             // which bounds it under any placement.
             const std::optional<Box> box = acisBox(d, record);
@@ -152,7 +194,7 @@ void Emitter::block(const QString& name, const Affine& local, bool attributesFol
         // Attribute definitions show only through the attributes of a reference.
         if (r.kind == EntityKind::AttDef || r.paperSpace)
             continue;
-        if (r.kind == EntityKind::Acis)
+        if (r.kind == EntityKind::Acis && mForBox)
             continue;
         try {
             entity(child);

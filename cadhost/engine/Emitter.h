@@ -28,6 +28,16 @@ public:
     }
     void ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1);
     void spline(SplineData s);
+    // For the view only: a text in the current coordinates, and the loops of a
+    // filled area (see Sink).
+    void text(TextItem item);
+    void nextLoop() { mSink.nextLoop(); }
+    void endFill() { mSink.endFill(); }
+    // Whether the walk measures a box (true) or draws (false).
+    [[nodiscard]] bool forBox() const { return mForBox; }
+    // Emits the edges of a face (a closed ring of corners) that are visible:
+    // visible[i] tells whether the edge from corner i to the next one shows.
+    void faceEdges(std::span<const Vec3> corners, const std::vector<bool>& visible);
     // Runs emit twice, the second time moved by `offset` (thickness).
     template <typename F>
     void extruded(Vec3 offset, F&& draw) {
@@ -74,6 +84,8 @@ void emitPolyline(Emitter& e, const EntityTags& tags, std::uint32_t record);
 void emitComposite(Emitter& e, const EntityTags& tags, EntityKind kind, std::uint32_t record);
 void emitText(Emitter& e, const EntityTags& tags, EntityKind kind);
 void emitHatch(Emitter& e, const EntityTags& tags);
+// An ACIS body by its edges (AcisBodies.cpp); throws NoExtents when unreadable.
+void emitAcisEdges(Emitter& e, std::uint32_t record);
 // A 2D path in the current plane: straight or bulged segments, optionally wide
 // (start and end width per vertex).
 void emitBulgePath(Emitter& e, const std::vector<Vec3>& pts, const std::vector<double>& bulges,

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include "AcisBodies.h"
 #include "Emitter.h"
 
@@ -38,40 +41,35 @@ Extents Entity::extents() const {
     }
 }
 
-std::vector<Polyline> Entity::wireframe() const {
-    const EntityRecord& r = mData->records[mIndex];
+Picture Entity::picture() const {
     try {
-        if (r.kind == EntityKind::Acis) {
-            // A body shows as the edges of its box.
-            const std::optional<Box> b = acisBox(*mData, mIndex);
-            if (!b)
-                return {};
-            const Vec3 lo = b->min, hi = b->max;
-            auto c = [&](int i) {
-                return Vec3{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
-            };
-            return {{c(0), c(1), c(3), c(2), c(0)},
-                    {c(4), c(5), c(7), c(6), c(4)},
-                    {c(0), c(4)},
-                    {c(1), c(5)},
-                    {c(2), c(6)},
-                    {c(3), c(7)}};
-        }
         WireSink sink;
         Emitter emitter(*mData, sink, false);
         emitter.entity(mIndex);
-        std::vector<Polyline> out;
+        Picture out;
+        // A line with a point that is not finite cannot be drawn; fills that
+        // count lines by index keep theirs.
         for (Polyline& line : sink.lines) {
-            bool finite = true;
-            for (const Vec3& p : line)
-                finite = finite && isFinite(p);
-            if (finite)
-                out.push_back(std::move(line));
+            if (!std::all_of(line.begin(), line.end(), [](const Vec3& p) { return isFinite(p); }))
+                line.clear();
+        }
+        out.lines = std::move(sink.lines);
+        out.fills = std::move(sink.fills);
+        for (TextItem& text : sink.texts) {
+            const TextFrame& f = text.frame;
+            if (isFinite(f.x) && isFinite(f.y) && isFinite(f.origin) && std::isfinite(text.height))
+                out.texts.push_back(std::move(text));
         }
         return out;
     } catch (const NoExtents&) {
         return {};
     }
+}
+
+std::vector<Polyline> Entity::wireframe() const {
+    std::vector<Polyline> lines = picture().lines;
+    std::erase_if(lines, [](const Polyline& line) { return line.empty(); });
+    return lines;
 }
 
 }  // namespace cad

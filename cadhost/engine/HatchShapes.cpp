@@ -112,11 +112,15 @@ void emitHatch(Emitter& e, const EntityTags& tags) {
     while (end < tags.size() && tags.code(end) != 75 && tags.code(end) != 76 &&
            tags.code(end) != 98)
         ++end;
+    // The first 70 of a hatch says whether it is filled solid.
+    const bool solid = !e.forBox() && tags.integerOr(70, 0) == 1;
     e.transformed(ocs, [&] {
         std::size_t i = tags.find(92, countAt + 1, end);
         while (i < end) {
             const std::size_t next = tags.find(92, i + 1, end);
             const long long flags = tags.integer(i);
+            if (solid)
+                e.nextLoop();
             if (flags & 2) {
                 std::vector<Vec3> pts;
                 std::vector<double> bulges;
@@ -160,6 +164,8 @@ void emitHatch(Emitter& e, const EntityTags& tags) {
             i = next;
         }
     });
+    if (solid)
+        e.endFill();
 }
 
 }  // namespace cad

@@ -194,6 +194,21 @@ void WireSink::ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1) {
     lines.push_back(std::move(line));
 }
 
+void WireSink::nextLoop() {
+    if (!mFilling) {
+        mFilling = true;
+        fills.emplace_back();
+    }
+    fills.back().loopStarts.push_back(lines.size());
+}
+
+void WireSink::endFill() {
+    if (mFilling) {
+        fills.back().end = lines.size();
+        mFilling = false;
+    }
+}
+
 void WireSink::spline(const SplineData& s) {
     if (!validSpline(s)) {
         points(s.points, true, false);

@@ -6,6 +6,7 @@
 
 #include "Drawing.h"
 #include "Geometry.h"
+#include "Picture.h"
 
 namespace cad {
 
@@ -43,6 +44,12 @@ public:
     // c + u cos t + v sin t for t in [t0, t1] (radians, t0 <= t1).
     virtual void ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1) = 0;
     virtual void spline(const SplineData& s) = 0;
+    // Texts and fills matter only to the view; a box takes a text's outline.
+    virtual void text(const TextItem&) {}
+    // The lines that follow, up to endFill(), bound a filled area; nextLoop()
+    // starts each of its loops.
+    virtual void nextLoop() {}
+    virtual void endFill() {}
 };
 
 // Exact axis-aligned box of what it receives.
@@ -54,14 +61,22 @@ public:
     Box box;
 };
 
-// Polylines for drawing what it receives.
+// Polylines, texts and fills for drawing what it receives.
 class WireSink : public Sink {
 public:
     void points(std::span<const Vec3> pts, bool connected, bool closed) override;
     void ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1) override;
     void spline(const SplineData& s) override;
+    void text(const TextItem& item) override { texts.push_back(item); }
+    void nextLoop() override;
+    void endFill() override;
     std::vector<Polyline> lines;
+    std::vector<TextItem> texts;
+    std::vector<FillRegion> fills;
     std::size_t pointCount = 0;
+
+private:
+    bool mFilling = false;
 };
 
 // The point of a spline at parameter u; false when the data is not a valid spline.

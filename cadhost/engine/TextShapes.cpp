@@ -51,6 +51,49 @@ QStringList mtextLines(const QString& raw) {
     return s.split(u'\n');
 }
 
+// A single-line text as it shows: %%c, %%d and %%p become their signs, %%nnn the
+// character of that code, %%% a percent sign; the underline and overline
+// switches %%u and %%o show nothing.
+QString shownText(const QString& s) {
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != u'%' || i + 2 >= s.size() || s[i + 1] != u'%') {
+            out += s[i];
+            continue;
+        }
+        const QChar c = s[i + 2].toLower();
+        i += 2;
+        if (c == u'c') {
+            out += QChar(0x2300);
+        } else if (c == u'd') {
+            out += QChar(0x00B0);
+        } else if (c == u'p') {
+            out += QChar(0x00B1);
+        } else if (c == u'%') {
+            out += u'%';
+        } else if (c.isDigit()) {
+            qsizetype end = i;
+            while (end + 1 < s.size() && s[end + 1].isDigit() && end - i < 2)
+                ++end;
+            out += QChar(s.mid(i, end - i + 1).toUShort());
+            i = end;
+        }
+    }
+    return out;
+}
+
+QString styleFont(const Emitter& e, const EntityTags& tags) {
+    const std::size_t at = tags.find(7);
+    const QString style =
+        at < tags.size() ? e.d.decode(tags.value(at)).toUpper() : QStringLiteral("STANDARD");
+    const auto it = e.d.styleFont.find(style);
+    return it != e.d.styleFont.end() ? it->second : QString();
+}
+
+TextFrame textFrame(const Affine& frame) {
+    return {frame.x, frame.y, frame.z, frame.t};
+}
+
 void rectangle(Emitter& e, const Affine& frame, double x0, double y0, double x1, double y1,
                double thickness) {
     const Vec3 pts[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
@@ -59,7 +102,29 @@ void rectangle(Emitter& e, const Affine& frame, double x0, double y0, double x1,
     });
 }
 
+// The view's form of a single-line text placed by frame; mirrored texts
+// (generation flags 2 and 4) turn their frame over.
+TextItem lineItem(const Emitter& e, const EntityTags& tags, EntityKind kind, const QString& text,
+                  Affine frame) {
+    const int generation = static_cast<int>(tags.integerOr(71, 0));
+    if (kind != EntityKind::MText && (generation & 2))
+        frame.x = frame.x * -1.0;
+    if (kind != EntityKind::MText && (generation & 4))
+        frame.y = frame.y * -1.0;
+    TextItem item;
+    item.lines = {shownText(text)};
+    item.frame = textFrame(frame);
+    item.height = tags.realOr(40, e.textHeightFallback);
+    item.widthFactor = tags.realOr(41, 1.0);
+    item.font = styleFont(e, tags);
+    return item;
+}
+
 void emitLineText(Emitter& e, const EntityTags& tags, EntityKind kind) {
+    // An invisible attribute shows nothing, though it counts for the extents.
+    if (!e.forBox() && (kind == EntityKind::Attrib || kind == EntityKind::AttDef) &&
+        (tags.integerOr(70, 0) & 1))
+        return;
     // ATTDEF shows its tag; TEXT and ATTRIB their value.
     const std::size_t textAt = tags.find(kind == EntityKind::AttDef ? 2 : 1);
     const QString text = textAt < tags.size() ? e.d.decode(tags.value(textAt)) : QString();
@@ -79,7 +144,14 @@ void emitLineText(Emitter& e, const EntityTags& tags, EntityKind kind) {
         const double h = hAlign == 3 && run > 0 && width > 0 ? height * run / width : height;
         const double c = std::cos(angle), s = std::sin(angle);
         const Affine frame = ocs * Affine{{c, s, 0}, {-s, c, 0}, {0, 0, 1}, first};
-        rectangle(e, frame, 0, 0, run, h, thickness);
+        if (e.forBox()) {
+            rectangle(e, frame, 0, 0, run, h, thickness);
+        } else {
+            TextItem item = lineItem(e, tags, kind, text, frame);
+            item.fitWidth = run;
+            item.aligned = hAlign == 3;
+            e.text(std::move(item));
+        }
         return;
     }
     const Vec3 anchor = (hAlign != 0 || vAlign != 0) ? tags.pointOr(11, first) : first;
@@ -98,7 +170,20 @@ void emitLineText(Emitter& e, const EntityTags& tags, EntityKind kind) {
     const double angle = tags.realOr(50, 0.0) * kDeg;
     const double c = std::cos(angle), s = std::sin(angle);
     const Affine frame = ocs * Affine{{c, s, 0}, {-s, c, 0}, {0, 0, 1}, anchor};
-    rectangle(e, frame, x0, y0, x0 + width, y0 + height, thickness);
+    if (e.forBox()) {
+        rectangle(e, frame, x0, y0, x0 + width, y0 + height, thickness);
+        return;
+    }
+    TextItem item = lineItem(e, tags, kind, text, frame);
+    using H = TextItem::Horizontal;
+    using V = TextItem::Vertical;
+    item.horizontal = (hAlign == 1 || hAlign == 4) ? H::Centre : (hAlign == 2 ? H::Right : H::Left);
+    item.vertical = hAlign == 4 ? V::Middle
+                                : (vAlign == 1   ? V::Bottom
+                                   : vAlign == 2 ? V::Middle
+                                   : vAlign == 3 ? V::Top
+                                                 : V::Baseline);
+    e.text(std::move(item));
 }
 
 void emitMText(Emitter& e, const EntityTags& tags) {
@@ -144,7 +229,21 @@ void emitMText(Emitter& e, const EntityTags& tags) {
     const Vec3 n = ocs.z;
     Vec3 yDir = cross(n, xDir);
     const Affine frame{xDir, yDir, n, tags.pointOr(10, {})};
-    rectangle(e, frame, x0, y1 - total, x0 + width, y1, 0.0);
+    if (e.forBox()) {
+        rectangle(e, frame, x0, y1 - total, x0 + width, y1, 0.0);
+        return;
+    }
+    TextItem item;
+    item.lines = mtextLines(raw);
+    item.frame = textFrame(frame);
+    item.height = height;
+    item.lineSpacing = height * (5.0 / 3.0) * spacing;
+    item.font = styleFont(e, tags);
+    using H = TextItem::Horizontal;
+    using V = TextItem::Vertical;
+    item.horizontal = column == 0 ? H::Left : (column == 1 ? H::Centre : H::Right);
+    item.vertical = row == 0 ? V::Top : (row == 1 ? V::Middle : V::Bottom);
+    e.text(std::move(item));
 }
 
 }  // namespace

@@ -7,21 +7,11 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <cmath>
-
-#include "AciPalette.h"
+#include <unordered_map>
 
 namespace cadhost {
 
 namespace {
-
-double distanceToSegment(QPointF p, QPointF a, QPointF b) {
-    const QPointF ab = b - a;
-    const double length2 = QPointF::dotProduct(ab, ab);
-    double t = length2 > 0 ? QPointF::dotProduct(p - a, ab) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    const QPointF d = p - (a + ab * t);
-    return std::hypot(d.x(), d.y());
-}
 
 QString formatPoint(cad::Vec3 p) {
     return QStringLiteral("(%1, %2, %3)")
@@ -55,24 +45,49 @@ void DrawingView::scheduleRebuild() {
 }
 
 void DrawingView::rebuild() {
-    mShapes.clear();
     if (!mDocument) {
+        mScene = ViewScene();
         return;
     }
-    cad::Drawing& drawing = mDocument->drawing();
-    const int count = drawing.count();
-    mShapes.reserve(static_cast<size_t>(count));
+    // A part turns red when a client points at it: remember the last one.
+    std::unordered_map<QString, int> before;
+    for (const ViewScene::Shape& shape : mScene.shapes()) {
+        before.emplace(shape.handle, shape.ownColor);
+    }
+    mScene.load(mDocument->drawing());
     bool selectionAlive = false;
-    for (int i = 0; i < count; ++i) {
-        const cad::Entity* entity = drawing.entityAt(i);
-        Shape shape{entity->handle(), entity->displayColor(), entity->wireframe()};
+    bool highlightAlive = false;
+    for (const ViewScene::Shape& shape : mScene.shapes()) {
+        const auto it = before.find(shape.handle);
+        if (shape.ownColor == 1 && it != before.end() && it->second != 1) {
+            mHighlighted = shape.handle;
+        }
         selectionAlive = selectionAlive || shape.handle == mSelected;
-        mShapes.push_back(std::move(shape));
+        highlightAlive = highlightAlive || (shape.handle == mHighlighted && shape.ownColor == 1);
+    }
+    if (!highlightAlive) {
+        mHighlighted.clear();
     }
     if (!selectionAlive && !mSelected.isEmpty()) {
         mSelected.clear();
         emit statusChanged(QString());
     }
+    updateEmphasis();
+}
+
+void DrawingView::updateEmphasis() {
+    std::vector<QString> handles;
+    for (const QString& handle : {mHighlighted, mSelected}) {
+        if (!handle.isEmpty()) {
+            handles.push_back(handle);
+        }
+    }
+    mScene.setEmphasised(std::move(handles));
+}
+
+void DrawingView::setBackground(QColor colour) {
+    mScene.setBackground(colour);
+    update();
 }
 
 void DrawingView::setPreset(ViewCamera::Preset preset) {
@@ -82,44 +97,14 @@ void DrawingView::setPreset(ViewCamera::Preset preset) {
 
 void DrawingView::zoomExtents() {
     mCamera.setViewport(size());
-    cad::Box box;
-    for (const Shape& shape : mShapes) {
-        for (const cad::Polyline& line : shape.lines) {
-            for (const cad::Vec3& p : line) {
-                if (cad::isFinite(p)) {
-                    box.add(mCamera.toView(p));
-                }
-            }
-        }
-    }
-    mCamera.fit(box);
+    mCamera.fit(mScene.extentsInView(mCamera));
     update();
 }
 
 void DrawingView::selectAt(QPointF point) {
     constexpr double kReach = 6.0;
-    double best = kReach;
-    QString found;
-    for (const Shape& shape : mShapes) {
-        for (const cad::Polyline& line : shape.lines) {
-            if (line.size() == 1) {
-                const QPointF d = mCamera.toScreen(line[0]) - point;
-                if (std::hypot(d.x(), d.y()) < best) {
-                    best = std::hypot(d.x(), d.y());
-                    found = shape.handle;
-                }
-            }
-            for (size_t i = 1; i < line.size(); ++i) {
-                const double d = distanceToSegment(point, mCamera.toScreen(line[i - 1]),
-                                                   mCamera.toScreen(line[i]));
-                if (d < best) {
-                    best = d;
-                    found = shape.handle;
-                }
-            }
-        }
-    }
-    mSelected = found;
+    mSelected = mScene.pick(point, mCamera, kReach);
+    updateEmphasis();
     emit statusChanged(selectionText());
     update();
 }
@@ -143,32 +128,7 @@ QString DrawingView::selectionText() const {
 
 void DrawingView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(33, 40, 48));
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    for (int pass = 0; pass < 2; ++pass) {
-        // The selection is drawn last, so that it shows above its neighbours.
-        for (const Shape& shape : mShapes) {
-            const bool selected = shape.handle == mSelected;
-            if (selected != (pass == 1)) {
-                continue;
-            }
-            QPen pen(aciColor(shape.color), selected ? 3.0 : 1.0);
-            pen.setCosmetic(true);
-            painter.setPen(pen);
-            for (const cad::Polyline& line : shape.lines) {
-                if (line.size() == 1) {
-                    painter.drawPoint(mCamera.toScreen(line[0]));
-                    continue;
-                }
-                QPainterPath path;
-                for (size_t i = 0; i < line.size(); ++i) {
-                    const QPointF p = mCamera.toScreen(line[i]);
-                    i == 0 ? path.moveTo(p) : path.lineTo(p);
-                }
-                painter.drawPath(path);
-            }
-        }
-    }
+    mScene.paint(painter, mCamera, size());
 }
 
 void DrawingView::resizeEvent(QResizeEvent*) {
@@ -225,6 +185,7 @@ void DrawingView::keyPressEvent(QKeyEvent* event) {
             const QString what = QStringLiteral("%1 %2 erased").arg(entity->type(), mSelected);
             mDocument->erase(*entity);
             mSelected.clear();
+            updateEmphasis();
             emit statusChanged(what);
         }
         return;

@@ -6,12 +6,15 @@
 
 #include "../Document.h"
 #include "ViewCamera.h"
+#include "ViewScene.h"
 
 namespace cadhost {
 
-// The wireframe of a drawing's model space in the entities' colours. Left or
-// middle drag pans, the wheel zooms about the cursor, right drag orbits; a
-// click selects the nearest entity and Delete erases it.
+// The wireframe of a drawing's model space in the entities' colours, with its
+// texts and solid fills. Left or middle drag pans, the wheel zooms about the
+// cursor, right drag orbits; a click selects the nearest entity and Delete
+// erases it. The selected entity, and the one a client last coloured red (the
+// part a parts list points at), are drawn emphasised on top.
 class DrawingView : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +26,10 @@ public:
     // Selects the entity nearest to the point (within a few pixels), or none.
     void selectAt(QPointF point);
     [[nodiscard]] const QString& selectedHandle() const { return mSelected; }
+    // The entity whose own colour last turned red while the drawing was open;
+    // empty when it has turned back or none has.
+    [[nodiscard]] const QString& highlightedHandle() const { return mHighlighted; }
+    void setBackground(QColor colour);
     // Where a world point shows in the widget now.
     [[nodiscard]] QPointF screenPoint(cad::Vec3 world) const { return mCamera.toScreen(world); }
     // The status text for the selection: type, handle, layer and extents.
@@ -41,20 +48,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    struct Shape {
-        QString handle;
-        int color = 7;
-        std::vector<cad::Polyline> lines;
-    };
-
-    // Reads the wireframe and colours of model space anew.
+    // Reads the pictures and colours of model space anew.
     void rebuild();
     void scheduleRebuild();
+    void updateEmphasis();
 
     QPointer<Document> mDocument;
-    std::vector<Shape> mShapes;
+    ViewScene mScene;
     ViewCamera mCamera;
     QString mSelected;
+    QString mHighlighted;
     bool mRebuildPending = false;
     bool mFitted = false;
     QPointF mPressAt;

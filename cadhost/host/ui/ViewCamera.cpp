@@ -54,6 +54,16 @@ QPointF ViewCamera::toScreen(cad::Vec3 world) const {
     return {mViewport.width() / 2.0 + v.x * mScale, mViewport.height() / 2.0 - v.y * mScale};
 }
 
+QTransform ViewCamera::viewToScreen() const {
+    const cad::Vec3 c = toView(mCenter);
+    return {mScale,
+            0.0,
+            0.0,
+            -mScale,
+            mViewport.width() / 2.0 - c.x * mScale,
+            mViewport.height() / 2.0 + c.y * mScale};
+}
+
 void ViewCamera::fit(const cad::Box& viewBox) {
     if (viewBox.isEmpty()) {
         mScale = 1.0;

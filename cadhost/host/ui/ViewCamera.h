@@ -2,6 +2,8 @@
 
 #include <QPointF>
 #include <QSizeF>
+#include <QTransform>
+#include <utility>
 
 #include "Geometry.h"
 
@@ -28,6 +30,10 @@ public:
     void orbit(QPointF pixels);
 
     [[nodiscard]] double scale() const { return mScale; }
+    // The turn and tilt: two cameras with the same ones see the same projection.
+    [[nodiscard]] std::pair<double, double> direction() const { return {mTurn, mTilt}; }
+    // Maps view x and y (as toView() gives them) to widget pixels.
+    [[nodiscard]] QTransform viewToScreen() const;
 
 private:
     [[nodiscard]] cad::Vec3 fromView(cad::Vec3 view) const;  // a direction, back to world

@@ -1,0 +1,376 @@
+#include "ViewScene.h"
+
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+#include "AciPalette.h"
+#include "Drawing.h"
+#include "ZoomExtents.h"
+
+namespace cadhost {
+
+namespace {
+
+// Above this many edges a frame is drawn without antialiasing, which keeps
+// large drawings smooth to pan.
+constexpr std::size_t kSmoothLimit = 40000;
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    double t = length2 > 0 ? QPointF::dotProduct(p - a, ab) / length2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF d = p - (a + ab * t);
+    return std::hypot(d.x(), d.y());
+}
+
+// The corners of a rectangle that holds the text whatever its alignment.
+void addTextCorners(cad::Box& box, const cad::TextItem& t) {
+    qsizetype longest = 1;
+    for (const QString& line : t.lines) {
+        longest = std::max(longest, line.size());
+    }
+    const double width = t.fitWidth > 0.0
+                             ? t.fitWidth
+                             : 0.8 * t.height * t.widthFactor * static_cast<double>(longest);
+    const double spacing = t.lineSpacing > 0.0 ? t.lineSpacing : t.height * 5.0 / 3.0;
+    const double height = t.height + static_cast<double>(t.lines.size() - 1) * spacing;
+    for (double sx : {-1.0, 1.0}) {
+        for (double sy : {-1.0, 1.0}) {
+            box.add(t.frame.origin + t.frame.x * (sx * width) + t.frame.y * (sy * height));
+        }
+    }
+}
+
+cad::Box boxOf(const cad::Picture& picture) {
+    cad::Box box;
+    for (const cad::Polyline& line : picture.lines) {
+        for (const cad::Vec3& p : line) {
+            box.add(p);
+        }
+    }
+    for (const cad::TextItem& text : picture.texts) {
+        addTextCorners(box, text);
+    }
+    return box;
+}
+
+}  // namespace
+
+void ViewScene::load(const cad::Drawing& drawing) {
+    std::unordered_map<QString, std::shared_ptr<const cad::Picture>> known;
+    known.reserve(mShapes.size());
+    for (Shape& shape : mShapes) {
+        known.emplace(shape.handle, std::move(shape.picture));
+    }
+    std::vector<Shape> shapes;
+    shapes.reserve(static_cast<std::size_t>(drawing.count()));
+    for (int i = 0; i < drawing.count(); ++i) {
+        const cad::Entity* entity = drawing.entityAt(i);
+        Shape shape{entity->handle(), entity->displayColor(), entity->color(), nullptr, {}};
+        if (const auto it = known.find(shape.handle); it != known.end() && it->second) {
+            shape.picture = it->second;
+        } else {
+            shape.picture = std::make_shared<const cad::Picture>(entity->picture());
+        }
+        shape.box = boxOf(*shape.picture);
+        shapes.push_back(std::move(shape));
+    }
+    mShapes = std::move(shapes);
+    mProjection.ready = false;
+}
+
+QColor ViewScene::colorOf(int index) const {
+    // White and black (7) is whichever of the two shows on the background.
+    if (index < 1 || index > 255 || index == 7) {
+        return mBackground.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    }
+    return aciColor(index);
+}
+
+bool ViewScene::emphasised(const QString& handle) const {
+    return std::find(mEmphasised.begin(), mEmphasised.end(), handle) != mEmphasised.end();
+}
+
+void ViewScene::project(const ViewCamera& camera) {
+    Projection& p = mProjection;
+    if (p.ready && p.direction == camera.direction()) {
+        return;
+    }
+    p.direction = camera.direction();
+    p.points.clear();
+    p.lineStart.clear();
+    p.texts.clear();
+    p.fills.clear();
+    p.shapes.assign(mShapes.size(), {});
+    auto flat = [&](const cad::Vec3& world) {
+        const cad::Vec3 v = camera.toView(world);
+        return QPointF(v.x, v.y);
+    };
+    for (std::size_t s = 0; s < mShapes.size(); ++s) {
+        const cad::Picture& picture = *mShapes[s].picture;
+        ShapeView& view = p.shapes[s];
+        view.firstLine = static_cast<std::uint32_t>(p.lineStart.size());
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        auto grow = [&](QPointF q) {
+            x0 = std::min(x0, q.x());
+            y0 = std::min(y0, q.y());
+            x1 = std::max(x1, q.x());
+            y1 = std::max(y1, q.y());
+        };
+        for (const cad::Polyline& line : picture.lines) {
+            p.lineStart.push_back(static_cast<std::uint32_t>(p.points.size()));
+            for (const cad::Vec3& world : line) {
+                p.points.push_back(flat(world));
+                grow(p.points.back());
+            }
+        }
+        view.lineEnd = static_cast<std::uint32_t>(p.lineStart.size());
+        view.firstText = static_cast<std::uint32_t>(p.texts.size());
+        for (const cad::TextItem& text : picture.texts) {
+            const QPointF origin = flat(text.frame.origin);
+            p.texts.push_back({origin, flat(text.frame.origin + text.frame.x) - origin,
+                               flat(text.frame.origin + text.frame.y) - origin});
+            cad::Box corners;
+            addTextCorners(corners, text);
+            for (int c = 0; c < 8; ++c) {
+                grow(flat({c & 1 ? corners.max.x : corners.min.x,
+                           c & 2 ? corners.max.y : corners.min.y,
+                           c & 4 ? corners.max.z : corners.min.z}));
+            }
+        }
+        view.textEnd = static_cast<std::uint32_t>(p.texts.size());
+        view.firstFill = static_cast<std::uint32_t>(p.fills.size());
+        for (const cad::FillRegion& fill : picture.fills) {
+            QPainterPath path;
+            path.setFillRule(Qt::OddEvenFill);
+            for (std::size_t l = 0; l < fill.loopStarts.size(); ++l) {
+                const std::size_t end =
+                    l + 1 < fill.loopStarts.size() ? fill.loopStarts[l + 1] : fill.end;
+                QPolygonF ring;
+                for (std::size_t k = fill.loopStarts[l]; k < end && k < picture.lines.size(); ++k) {
+                    const std::size_t from = p.lineStart[view.firstLine + k];
+                    for (std::size_t q = 0; q < picture.lines[k].size(); ++q) {
+                        ring << p.points[from + q];
+                    }
+                }
+                if (ring.size() > 2) {
+                    path.addPolygon(ring);
+                    path.closeSubpath();
+                }
+            }
+            p.fills.push_back(std::move(path));
+        }
+        view.fillEnd = static_cast<std::uint32_t>(p.fills.size());
+        view.valid = x0 <= x1;
+        if (view.valid) {
+            view.bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+        }
+    }
+    p.lineStart.push_back(static_cast<std::uint32_t>(p.points.size()));
+    p.ready = true;
+}
+
+void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewport) {
+    painter.fillRect(QRectF(QPointF(0, 0), viewport), mBackground);
+    project(camera);
+    const Projection& p = mProjection;
+    const QTransform toScreen = camera.viewToScreen();
+    const double scale = toScreen.m11();
+    const double dx = toScreen.dx();
+    const double dy = toScreen.dy();
+    auto map = [&](QPointF q) { return QPointF(q.x() * scale + dx, -q.y() * scale + dy); };
+    // What the widget shows, in view coordinates, a little widened for thick pens.
+    const QRectF seen = toScreen.inverted()
+                            .mapRect(QRectF(QPointF(0, 0), viewport).adjusted(-8, -8, 8, 8))
+                            .normalized();
+
+    mBatches.resize(256);
+    mDots.resize(256);
+    std::size_t total = 0;
+    std::vector<std::size_t> withFills;
+    std::vector<std::size_t> withTexts;
+    std::vector<std::size_t> onTop;
+    for (std::size_t s = 0; s < mShapes.size(); ++s) {
+        const ShapeView& view = p.shapes[s];
+        // Lines have bounds of no width or height, which QRectF would not
+        // count as meeting anything.
+        if (!view.valid || view.bounds.left() > seen.right() || view.bounds.right() < seen.left() ||
+            view.bounds.top() > seen.bottom() || view.bounds.bottom() < seen.top()) {
+            continue;
+        }
+        if (!mEmphasised.empty() && emphasised(mShapes[s].handle)) {
+            onTop.push_back(s);
+            continue;
+        }
+        const auto color = static_cast<std::size_t>(std::clamp(mShapes[s].color, 0, 255));
+        if (view.fillEnd > view.firstFill) {
+            withFills.push_back(s);
+        }
+        if (view.textEnd > view.firstText) {
+            withTexts.push_back(s);
+        }
+        // Under a pixel, an entity is a dot.
+        if (view.bounds.width() * scale < 1.0 && view.bounds.height() * scale < 1.0) {
+            if (view.lineEnd > view.firstLine) {
+                mDots[color].push_back(map(view.bounds.center()));
+            }
+            continue;
+        }
+        std::vector<QLineF>& batch = mBatches[color];
+        for (std::uint32_t l = view.firstLine; l < view.lineEnd; ++l) {
+            const std::uint32_t from = p.lineStart[l];
+            const std::uint32_t to = p.lineStart[l + 1];
+            QPointF a = map(p.points[from]);
+            if (to - from == 1) {
+                mDots[color].push_back(a);
+            }
+            for (std::uint32_t k = from + 1; k < to; ++k) {
+                const QPointF b = map(p.points[k]);
+                batch.emplace_back(a, b);
+                a = b;
+            }
+        }
+        total += view.lineEnd - view.firstLine;
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, total < kSmoothLimit);
+    painter.setPen(Qt::NoPen);
+    for (std::size_t s : withFills) {
+        const ShapeView& view = p.shapes[s];
+        painter.setBrush(colorOf(mShapes[s].color));
+        painter.setTransform(toScreen);
+        for (std::uint32_t f = view.firstFill; f < view.fillEnd; ++f) {
+            painter.drawPath(p.fills[f]);
+        }
+        painter.resetTransform();
+    }
+    painter.setBrush(Qt::NoBrush);
+    for (std::size_t c = 0; c < mBatches.size(); ++c) {
+        if (mBatches[c].empty() && mDots[c].empty()) {
+            continue;
+        }
+        QPen pen(colorOf(static_cast<int>(c)), 1.0);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        if (!mBatches[c].empty()) {
+            painter.drawLines(mBatches[c].data(), static_cast<int>(mBatches[c].size()));
+            mBatches[c].clear();
+        }
+        if (!mDots[c].empty()) {
+            painter.drawPoints(mDots[c].data(), static_cast<int>(mDots[c].size()));
+            mDots[c].clear();
+        }
+    }
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (std::size_t s : withTexts) {
+        const ShapeView& view = p.shapes[s];
+        painter.setPen(colorOf(mShapes[s].color));
+        for (std::uint32_t t = view.firstText; t < view.textEnd; ++t) {
+            mTexts.draw(painter, mShapes[s].picture->texts[t - view.firstText], p.texts[t],
+                        toScreen);
+        }
+    }
+
+    // The emphasised entity: a wide halo in the colour furthest from the
+    // background, then the entity thick in its own colour, then a thin core
+    // line of the halo colour so that it differs from any neighbour of its colour.
+    const bool dark = mBackground.lightnessF() < 0.5;
+    const QColor halo = dark ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 140);
+    for (std::size_t s : onTop) {
+        QPen wide(halo, 9.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        wide.setCosmetic(true);
+        paintShape(painter, s, toScreen, wide);
+        QPen thick(colorOf(mShapes[s].color), 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        thick.setCosmetic(true);
+        paintShape(painter, s, toScreen, thick);
+    }
+}
+
+void ViewScene::paintShape(QPainter& painter, std::size_t index, const QTransform& toScreen,
+                           const QPen& pen) {
+    const Projection& p = mProjection;
+    const ShapeView& view = p.shapes[index];
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.setTransform(toScreen);
+    for (std::uint32_t l = view.firstLine; l < view.lineEnd; ++l) {
+        const std::uint32_t from = p.lineStart[l];
+        const std::uint32_t to = p.lineStart[l + 1];
+        if (to - from == 1) {
+            painter.drawPoint(p.points[from]);
+        } else if (to > from) {
+            painter.drawPolyline(p.points.data() + from, static_cast<int>(to - from));
+        }
+    }
+    for (std::uint32_t f = view.firstFill; f < view.fillEnd; ++f) {
+        painter.fillPath(p.fills[f], pen.color());
+    }
+    painter.resetTransform();
+    for (std::uint32_t t = view.firstText; t < view.textEnd; ++t) {
+        mTexts.draw(painter, mShapes[index].picture->texts[t - view.firstText], p.texts[t],
+                    toScreen);
+    }
+}
+
+cad::Box ViewScene::extentsInView(const ViewCamera& camera) {
+    project(camera);
+    std::vector<cad::Box> boxes;
+    boxes.reserve(mShapes.size());
+    for (const Shape& shape : mShapes) {
+        boxes.push_back(shape.box);
+    }
+    const std::vector<bool> kept = keptForExtents(boxes);
+    cad::Box out;
+    for (std::size_t s = 0; s < mShapes.size(); ++s) {
+        const ShapeView& view = mProjection.shapes[s];
+        if (kept[s] && view.valid) {
+            out.add(cad::Vec3{view.bounds.left(), view.bounds.top(), 0.0});
+            out.add(cad::Vec3{view.bounds.right(), view.bounds.bottom(), 0.0});
+        }
+    }
+    return out;
+}
+
+QString ViewScene::pick(QPointF point, const ViewCamera& camera, double reach) {
+    project(camera);
+    const Projection& p = mProjection;
+    const QTransform toScreen = camera.viewToScreen();
+    const double scale = toScreen.m11();
+    const QPointF at = toScreen.inverted().map(point);
+    const double slack = reach / scale;
+    double best = reach;
+    QString found;
+    for (std::size_t s = 0; s < mShapes.size(); ++s) {
+        const ShapeView& view = p.shapes[s];
+        if (!view.valid || !view.bounds.adjusted(-slack, -slack, slack, slack).contains(at)) {
+            continue;
+        }
+        if (view.lineEnd == view.firstLine) {
+            // A text alone is picked anywhere on it.
+            if (reach / 2 < best) {
+                best = reach / 2;
+                found = mShapes[s].handle;
+            }
+            continue;
+        }
+        for (std::uint32_t l = view.firstLine; l < view.lineEnd; ++l) {
+            const std::uint32_t from = p.lineStart[l];
+            const std::uint32_t to = p.lineStart[l + 1];
+            for (std::uint32_t k = from; k < to; ++k) {
+                const QPointF a = p.points[k];
+                const QPointF b = k + 1 < to ? p.points[k + 1] : a;
+                const double d = distanceToSegment(at, a, b) * scale;
+                if (d < best) {
+                    best = d;
+                    found = mShapes[s].handle;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+}  // namespace cadhost

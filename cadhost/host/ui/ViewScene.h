@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QString>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "Picture.h"
+#include "TextPainter.h"
+#include "ViewCamera.h"
+
+namespace cadhost {
+
+// What a drawing view shows: each model-space entity's picture in its colour,
+// with the picture's edges projected once per view direction, so that panning
+// and zooming only scale and move what is already projected.
+class ViewScene {
+public:
+    struct Shape {
+        QString handle;
+        int color = 7;     // the colour it shows in (by layer resolved)
+        int ownColor = 0;  // its own colour group, 256 for by layer
+        std::shared_ptr<const cad::Picture> picture;
+        cad::Box box;  // world box of the picture, texts roughly
+    };
+
+    // Reads model space anew. The host changes colours, data and erases, but
+    // never geometry, so the pictures of entities already read are kept.
+    void load(const cad::Drawing& drawing);
+    [[nodiscard]] const std::vector<Shape>& shapes() const { return mShapes; }
+
+    void setBackground(QColor colour) { mBackground = colour; }
+    [[nodiscard]] QColor background() const { return mBackground; }
+    // The entity shown emphasised on top of the rest: drawn thicker, with a
+    // halo that sets it off from its neighbours and the background.
+    void setEmphasised(std::vector<QString> handles) { mEmphasised = std::move(handles); }
+
+    // Paints the scene into a widget of the camera's viewport.
+    void paint(QPainter& painter, const ViewCamera& camera, QSizeF viewport);
+
+    // The view box (x and y of view coordinates) of the entities zoom to
+    // extents fits; empty when there is nothing to show.
+    [[nodiscard]] cad::Box extentsInView(const ViewCamera& camera);
+    // The entity whose edges pass nearest to the widget point, within reach pixels.
+    [[nodiscard]] QString pick(QPointF point, const ViewCamera& camera, double reach);
+
+    // The colour an index shows in on this scene's background.
+    [[nodiscard]] QColor colorOf(int index) const;
+
+private:
+    struct ShapeView {
+        std::uint32_t firstLine = 0;
+        std::uint32_t lineEnd = 0;
+        std::uint32_t firstText = 0;
+        std::uint32_t textEnd = 0;
+        std::uint32_t firstFill = 0;
+        std::uint32_t fillEnd = 0;
+        QRectF bounds;  // view x/y, y up
+        bool valid = false;
+    };
+    struct Projection {
+        std::pair<double, double> direction{};
+        bool ready = false;
+        std::vector<QPointF> points;
+        std::vector<std::uint32_t> lineStart;  // one per line, and the end
+        std::vector<TextPainter::Placement> texts;
+        std::vector<QPainterPath> fills;
+        std::vector<ShapeView> shapes;
+    };
+
+    void project(const ViewCamera& camera);
+    void paintShape(QPainter& painter, std::size_t index, const QTransform& toScreen,
+                    const QPen& pen);
+    [[nodiscard]] bool emphasised(const QString& handle) const;
+
+    std::vector<Shape> mShapes;
+    Projection mProjection;
+    QColor mBackground{33, 40, 48};
+    std::vector<QString> mEmphasised;
+    TextPainter mTexts;
+    // Scratch per colour index, kept between frames to spare allocations.
+    std::vector<std::vector<QLineF>> mBatches;
+    std::vector<std::vector<QPointF>> mDots;
+};
+
+}  // namespace cadhost
