@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "Drawing.h"
+#include "Picture.h"
 #include "TestDxf.h"
 
 using namespace cad;
@@ -134,7 +135,9 @@ TEST(Fixtures, WireframeAndDisplayColour) {
         const Entity* e = d->entityAt(i);
         const int c = e->displayColor();
         EXPECT_TRUE(c >= 1 && c <= 255);
-        if (!e->wireframe().empty())
+        // Texts show as texts, everything else by its lines.
+        const Picture picture = e->picture();
+        if (!e->wireframe().empty() || !picture.texts.empty())
             ++drawn;
     }
     EXPECT_GT(drawn, 150);

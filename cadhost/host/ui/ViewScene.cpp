@@ -12,10 +12,6 @@ namespace cadhost {
 
 namespace {
 
-// Above this many edges a frame is drawn without antialiasing, which keeps
-// large drawings smooth to pan.
-constexpr std::size_t kSmoothLimit = 40000;
-
 double distanceToSegment(QPointF p, QPointF a, QPointF b) {
     const QPointF ab = b - a;
     const double length2 = QPointF::dotProduct(ab, ab);
@@ -25,7 +21,8 @@ double distanceToSegment(QPointF p, QPointF a, QPointF b) {
     return std::hypot(d.x(), d.y());
 }
 
-// The corners of a rectangle that holds the text whatever its alignment.
+// The corners of a rectangle about the text, its width taken from an average
+// character advance (the font's own widths are the painter's business).
 void addTextCorners(cad::Box& box, const cad::TextItem& t) {
     qsizetype longest = 1;
     for (const QString& line : t.lines) {
@@ -33,12 +30,32 @@ void addTextCorners(cad::Box& box, const cad::TextItem& t) {
     }
     const double width = t.fitWidth > 0.0
                              ? t.fitWidth
-                             : 0.8 * t.height * t.widthFactor * static_cast<double>(longest);
+                             : 0.7 * t.height * t.widthFactor * static_cast<double>(longest);
     const double spacing = t.lineSpacing > 0.0 ? t.lineSpacing : t.height * 5.0 / 3.0;
     const double height = t.height + static_cast<double>(t.lines.size() - 1) * spacing;
-    for (double sx : {-1.0, 1.0}) {
-        for (double sy : {-1.0, 1.0}) {
-            box.add(t.frame.origin + t.frame.x * (sx * width) + t.frame.y * (sy * height));
+    double x0 = 0.0;
+    if (t.horizontal == cad::TextItem::Horizontal::Centre) {
+        x0 = -width / 2.0;
+    } else if (t.horizontal == cad::TextItem::Horizontal::Right) {
+        x0 = -width;
+    }
+    double top = t.height;  // above the anchor
+    switch (t.vertical) {
+        case cad::TextItem::Vertical::Baseline:
+            break;
+        case cad::TextItem::Vertical::Top:
+            top = 0.0;
+            break;
+        case cad::TextItem::Vertical::Middle:
+            top = height / 2.0;
+            break;
+        case cad::TextItem::Vertical::Bottom:
+            top = height;
+            break;
+    }
+    for (double x : {x0, x0 + width}) {
+        for (double y : {top - height, top}) {
+            box.add(t.frame.origin + t.frame.x * x + t.frame.y * y);
         }
     }
 }
@@ -188,7 +205,6 @@ void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewpo
 
     mBatches.resize(256);
     mDots.resize(256);
-    std::size_t total = 0;
     std::vector<std::size_t> withFills;
     std::vector<std::size_t> withTexts;
     std::vector<std::size_t> onTop;
@@ -232,10 +248,10 @@ void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewpo
                 a = b;
             }
         }
-        total += view.lineEnd - view.firstLine;
     }
 
-    painter.setRenderHint(QPainter::Antialiasing, total < kSmoothLimit);
+    // Thin lines stay crisp, and fast, without antialiasing.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
     for (std::size_t s : withFills) {
         const ShapeView& view = p.shapes[s];
