@@ -121,9 +121,13 @@ void ViewScene::project(const ViewCamera& camera) {
     p.texts.clear();
     p.fills.clear();
     p.shapes.assign(mShapes.size(), {});
-    auto flat = [&](const cad::Vec3& world) {
-        const cad::Vec3 v = camera.toView(world);
-        return QPointF(v.x, v.y);
+    // The view's x and y axes in world coordinates, worked out once.
+    const cad::Vec3 o = camera.toView({0, 0, 0});
+    const cad::Vec3 ex = camera.toView({1, 0, 0}) - o;
+    const cad::Vec3 ey = camera.toView({0, 1, 0}) - o;
+    const cad::Vec3 ez = camera.toView({0, 0, 1}) - o;
+    auto flat = [&](const cad::Vec3& w) {
+        return QPointF(ex.x * w.x + ey.x * w.y + ez.x * w.z, ex.y * w.x + ey.y * w.y + ez.y * w.z);
     };
     for (std::size_t s = 0; s < mShapes.size(); ++s) {
         const cad::Picture& picture = *mShapes[s].picture;
@@ -190,7 +194,6 @@ void ViewScene::project(const ViewCamera& camera) {
 }
 
 void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewport) {
-    painter.fillRect(QRectF(QPointF(0, 0), viewport), mBackground);
     project(camera);
     const Projection& p = mProjection;
     const QTransform toScreen = camera.viewToScreen();
@@ -234,51 +237,46 @@ void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewpo
             }
             continue;
         }
-        std::vector<QLineF>& batch = mBatches[color];
-        for (std::uint32_t l = view.firstLine; l < view.lineEnd; ++l) {
-            const std::uint32_t from = p.lineStart[l];
-            const std::uint32_t to = p.lineStart[l + 1];
-            QPointF a = map(p.points[from]);
-            if (to - from == 1) {
-                mDots[color].push_back(a);
-            }
-            for (std::uint32_t k = from + 1; k < to; ++k) {
-                const QPointF b = map(p.points[k]);
-                batch.emplace_back(a, b);
-                a = b;
-            }
-        }
+        appendEdges(view, color, map);
     }
 
-    // Thin lines stay crisp, and fast, without antialiasing.
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    for (std::size_t s : withFills) {
-        const ShapeView& view = p.shapes[s];
-        painter.setBrush(colorOf(mShapes[s].color));
-        painter.setTransform(toScreen);
-        for (std::uint32_t f = view.firstFill; f < view.fillEnd; ++f) {
-            painter.drawPath(p.fills[f]);
+    // Fills go under the edges; the edges, thin and many, are set straight
+    // into the frame's pixels.
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage& frame = mRaster.begin((viewport * ratio).toSize(), mBackground);
+    if (!withFills.empty()) {
+        QPainter under(&frame);
+        under.setRenderHint(QPainter::Antialiasing, true);
+        under.setPen(Qt::NoPen);
+        under.setTransform(toScreen * QTransform::fromScale(ratio, ratio));
+        for (std::size_t s : withFills) {
+            const ShapeView& view = p.shapes[s];
+            under.setBrush(colorOf(mShapes[s].color));
+            for (std::uint32_t f = view.firstFill; f < view.fillEnd; ++f) {
+                under.drawPath(p.fills[f]);
+            }
         }
-        painter.resetTransform();
     }
-    painter.setBrush(Qt::NoBrush);
     for (std::size_t c = 0; c < mBatches.size(); ++c) {
         if (mBatches[c].empty() && mDots[c].empty()) {
             continue;
         }
-        QPen pen(colorOf(static_cast<int>(c)), 1.0);
-        pen.setCosmetic(true);
-        painter.setPen(pen);
-        if (!mBatches[c].empty()) {
-            painter.drawLines(mBatches[c].data(), static_cast<int>(mBatches[c].size()));
-            mBatches[c].clear();
+        if (ratio != 1.0) {
+            for (QLineF& l : mBatches[c]) {
+                l = QLineF(l.p1() * ratio, l.p2() * ratio);
+            }
+            for (QPointF& d : mDots[c]) {
+                d *= ratio;
+            }
         }
-        if (!mDots[c].empty()) {
-            painter.drawPoints(mDots[c].data(), static_cast<int>(mDots[c].size()));
-            mDots[c].clear();
-        }
+        const QRgb colour = colorOf(static_cast<int>(c)).rgb();
+        mRaster.lines(mBatches[c], colour);
+        mRaster.dots(mDots[c], colour);
+        mBatches[c].clear();
+        mDots[c].clear();
     }
+    painter.drawImage(QRectF(QPointF(0, 0), viewport), frame);
+
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (std::size_t s : withTexts) {
@@ -302,6 +300,51 @@ void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewpo
         QPen thick(colorOf(mShapes[s].color), 4.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
         thick.setCosmetic(true);
         paintShape(painter, s, toScreen, thick);
+    }
+}
+
+// A shape's edges in whole pixels: a polyline skips points that fall in the
+// pixel of the point before, an edge that stays inside one pixel is left out,
+// and a small shape drops edges that land on pixels another of its edges took
+// (a panel seen from above shows each side two or three times). A shape that
+// leaves nothing is a dot.
+template <typename Map>
+void ViewScene::appendEdges(const ShapeView& view, std::size_t color, Map map) {
+    constexpr std::size_t kDeduplicateUpTo = 32;
+    const Projection& p = mProjection;
+    std::vector<QLineF>& batch = mBatches[color];
+    const std::size_t first = batch.size();
+    // Whole pixels by a cheap rounding; far-off points stay far off.
+    auto whole = [](double v) {
+        return std::fabs(v) < 1e9
+                   ? static_cast<double>(static_cast<long long>(v + (v < 0 ? -0.5 : 0.5)))
+                   : v;
+    };
+    auto pixel = [&](QPointF q) { return QPointF(whole(q.x()), whole(q.y())); };
+    for (std::uint32_t l = view.firstLine; l < view.lineEnd; ++l) {
+        const std::uint32_t from = p.lineStart[l];
+        const std::uint32_t to = p.lineStart[l + 1];
+        if (to == from) {
+            continue;
+        }
+        QPointF a = pixel(map(p.points[from]));
+        for (std::uint32_t k = from + 1; k < to; ++k) {
+            const QPointF b = pixel(map(p.points[k]));
+            if (b == a) {
+                continue;
+            }
+            QLineF edge =
+                a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()) ? QLineF(a, b) : QLineF(b, a);
+            const bool small = batch.size() - first < kDeduplicateUpTo && to - from == 2;
+            if (!small || std::find(batch.begin() + static_cast<std::ptrdiff_t>(first), batch.end(),
+                                    edge) == batch.end()) {
+                batch.push_back(edge);
+            }
+            a = b;
+        }
+    }
+    if (batch.size() == first) {
+        mDots[color].push_back(map(view.bounds.center()));
     }
 }
 

@@ -11,6 +11,7 @@
 #include "Picture.h"
 #include "TextPainter.h"
 #include "ViewCamera.h"
+#include "WireRaster.h"
 
 namespace cadhost {
 
@@ -72,6 +73,8 @@ private:
     };
 
     void project(const ViewCamera& camera);
+    template <typename Map>
+    void appendEdges(const ShapeView& view, std::size_t color, Map map);
     void paintShape(QPainter& painter, std::size_t index, const QTransform& toScreen,
                     const QPen& pen);
     [[nodiscard]] bool emphasised(const QString& handle) const;
@@ -81,6 +84,7 @@ private:
     QColor mBackground{33, 40, 48};
     std::vector<QString> mEmphasised;
     TextPainter mTexts;
+    WireRaster mRaster;
     // Scratch per colour index, kept between frames to spare allocations.
     std::vector<std::vector<QLineF>> mBatches;
     std::vector<std::vector<QPointF>> mDots;

@@ -1,0 +1,121 @@
+// Times the drawing view over a drawing of many box solids (a grid of cabinet
+// panels): reading the pictures, the first frame of a view direction (which
+// projects every edge), and then frames while panning and zooming, which only
+// scale and move what is projected. An empty frame (the background alone) is
+// the floor measured beside them.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "BoxBody.h"
+#include "Drawing.h"
+#include "ui/ViewCamera.h"
+#include "ui/ViewScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Panels of 18 mm boards in rows of 150, a cabinet's worth apart.
+QByteArray solidsDrawing(int count) {
+    std::string out =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % 150) * 700.0;
+        const double y = (i / 150) * 700.0;
+        const cabinet::BoxSolid box{{600.0 - i % 7 * 40, 18, 720.0 - i % 5 * 60},
+                                    {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                                    {x, y, 360}};
+        char head[96];
+        std::snprintf(head, sizeof head,
+                      "0\n3DSOLID\n5\n%X\n100\nAcDbEntity\n8\nparts\n62\n%"
+                      "d\n100\nAcDbModelerGeometry\n70\n1\n",
+                      0x100 + i, 1 + i % 6);
+        out += head;
+        for (const auto& [code, value] : cabinet::satGroups(cabinet::boxSat(box, 400))) {
+            out += std::to_string(code) + "\n" + value + "\n";
+        }
+    }
+    out += "0\nENDSEC\n0\nEOF\n";
+    return QByteArray::fromStdString(out);
+}
+
+struct Figures {
+    double median = 0;
+    double worst = 0;
+};
+
+template <typename Step>
+Figures frames(cadhost::ViewScene& scene, cadhost::ViewCamera& camera, QImage& image, int count,
+               Step step) {
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        step(i);
+        const auto start = Clock::now();
+        QPainter painter(&image);
+        scene.paint(painter, camera, image.size());
+        painter.end();
+        times.push_back(msSince(start));
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const int solids = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+
+    auto start = Clock::now();
+    const QByteArray text = solidsDrawing(solids);
+    std::printf("drawing: %d solids, %.1f MB of DXF, written in %.0f ms\n", solids,
+                text.size() / 1e6, msSince(start));
+    start = Clock::now();
+    std::unique_ptr<cad::Drawing> drawing = cad::Drawing::fromBytes(text, QStringLiteral("b.dxf"));
+    std::printf("load:                          %8.0f ms\n", msSince(start));
+    cadhost::ViewScene scene;
+    start = Clock::now();
+    scene.load(*drawing);
+    std::size_t lines = 0;
+    for (const auto& shape : scene.shapes()) {
+        lines += shape.picture->lines.size();
+    }
+    std::printf("pictures (body edges):         %8.0f ms, %zu edges\n", msSince(start), lines);
+
+    cadhost::ViewCamera camera;
+    camera.setViewport(image.size());
+    for (const auto& [name, preset] : {std::pair{"top", cadhost::ViewCamera::Preset::Top},
+                                       {"isometric", cadhost::ViewCamera::Preset::Isometric}}) {
+        camera.setPreset(preset);
+        start = Clock::now();
+        camera.fit(scene.extentsInView(camera));
+        QPainter painter(&image);
+        scene.paint(painter, camera, image.size());
+        painter.end();
+        std::printf("%-9s first frame (projects):  %8.1f ms\n", name, msSince(start));
+        const Figures whole = frames(scene, camera, image, 40,
+                                     [&](int i) { camera.pan(QPointF(i % 2 ? 7 : -7, 3)); });
+        std::printf("%-9s pan, whole drawing:      %8.1f ms median, %.1f ms worst\n", name,
+                    whole.median, whole.worst);
+        const Figures zoom = frames(scene, camera, image, 40, [&](int i) {
+            camera.zoom(i < 20 ? 1.15 : 1 / 1.15, QPointF(640, 400));
+        });
+        std::printf("%-9s zoom in and out:         %8.1f ms median, %.1f ms worst\n", name,
+                    zoom.median, zoom.worst);
+    }
+    cadhost::ViewScene empty;
+    const Figures floor = frames(empty, camera, image, 40, [](int) {});
+    std::printf("floor: an empty frame          %8.1f ms median\n", floor.median);
+    return 0;
+}
