@@ -16,6 +16,7 @@
 #include "DBGrid.h"
 #include "Help.h"
 #include "LangText.h"
+#include "MenuKeys.h"
 #include "U_about.h"
 #include "d_zak_pod.h"
 #include "u_setting.h"
@@ -199,13 +200,17 @@ void TNSpec::buildMenus() {
          {{"N22", QStringLiteral("Help Execute"), &TNSpec::N22Click},
           {"N21", QStringLiteral("About"), &TNSpec::N21Click}}},
     };
+    QString barKeys;
     for (const Menu& def : menus) {
-        QMenu* menu = bar->addMenu(def.caption);
+        QMenu* menu = bar->addMenu(withAccessKey(def.caption, barKeys));
         menu->setObjectName(QString::fromLatin1(def.name));
+        QString itemKeys;
         for (const Item& item : def.items) {
-            addAction(menu, QString::fromLatin1(item.name), item.caption, item.handler);
+            addAction(menu, QString::fromLatin1(item.name), withAccessKey(item.caption, itemKeys),
+                      item.handler);
         }
     }
+    installMenuKeys(*bar);
 
     // The context menu's items keep their own captions; those linked to an
     // action run it.

@@ -1,8 +1,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "Console.h"
 #include "StopError.h"
@@ -23,7 +25,13 @@ void writeToStandardError(const std::string& text) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    // Asking for help shows what the program does and touches nothing.
+    if (argc > 1 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs("usage: uninstall   (asks, then removes Detalex and its program folder)\n",
+                   stdout);
+        return 0;
+    }
     // A closed console then fails a write with EPIPE, which is reported like
     // any other console failure instead of ending the program unannounced.
     ::signal(SIGPIPE, SIG_IGN);

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTest>
 
 #include "AppHarness.h"
 #include "LangText.h"
@@ -88,18 +89,54 @@ TEST_F(MainWindow, MenusHoldEveryItemInOrder) {
         QMenu* menu = bar[static_cast<qsizetype>(m)]->menu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->objectName(), QString::fromLatin1(menus[m].name));
-        EXPECT_EQ(menu->title(), QString::fromLatin1(menus[m].caption));
+        // On screen the caption is the same; the "&" only underlines its access key.
+        EXPECT_EQ(QString(menu->title()).remove(u'&'), QString::fromLatin1(menus[m].caption));
         const QList<QAction*> items = menu->actions();
         ASSERT_EQ(items.size(), static_cast<qsizetype>(menus[m].items.size()));
         for (qsizetype i = 0; i < items.size(); ++i) {
             const QAction* item = items[i];
             const auto& def = menus[m].items[static_cast<std::size_t>(i)];
             EXPECT_EQ(item->objectName(), QString::fromLatin1(def.first));
-            EXPECT_EQ(item->text(), QString::fromLatin1(def.second));
+            EXPECT_EQ(QString(item->text()).remove(u'&'), QString::fromLatin1(def.second));
             EXPECT_TRUE(item->isEnabled());
             EXPECT_TRUE(item->shortcut().isEmpty());
         }
     }
+}
+
+TEST_F(MainWindow, MenusAreReachedFromTheKeyboard) {
+    // Every menu and every item has an access key of its own within its bar or menu.
+    auto expectDistinctKeys = [](const QList<QAction*>& actions, const QString& where) {
+        QString keys;
+        for (const QAction* action : actions) {
+            const QString text = action->text();
+            const qsizetype at = text.indexOf(u'&');
+            ASSERT_TRUE(at >= 0 && at + 1 < text.size())
+                << where.toStdString() << ": " << text.toStdString();
+            const QChar key = text[at + 1].toLower();
+            EXPECT_FALSE(keys.contains(key)) << where.toStdString() << ": " << text.toStdString();
+            keys += key;
+        }
+    };
+    QMenuBar* bar = NSpec->menuBar();
+    expectDistinctKeys(bar->actions(), QStringLiteral("menu bar"));
+    for (QAction* entry : bar->actions()) {
+        expectDistinctKeys(entry->menu()->actions(), entry->text());
+    }
+
+    NSpec->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(NSpec));
+    // F10 opens the first menu; Escape closes it again.
+    QTest::keyClick(NSpec, Qt::Key_F10);
+    QTRY_VERIFY(bar->actions().first()->menu()->isVisible());
+    QTest::keyClick(bar->actions().first()->menu(), Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    QTRY_VERIFY(!bar->actions().first()->menu()->isVisible());
+    // Alt on its own steps into the menu bar, and the arrow opens the menu there.
+    QTest::keyPress(NSpec->focusWidget(), Qt::Key_Alt, Qt::AltModifier);
+    QTest::keyRelease(NSpec->focusWidget(), Qt::Key_Alt, Qt::NoModifier);
+    QTRY_COMPARE(bar->activeAction(), bar->actions().first());
+    QTest::keyClick(bar, Qt::Key_Escape);
 }
 
 TEST_F(MainWindow, ContextMenuHasThreeDisabledDividers) {

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -138,6 +139,25 @@ TEST_F(UninstallTest, AnythingButYAborts) {
     expectCopyIntact(mProgram);
     EXPECT_TRUE(scripts().empty());
     EXPECT_FALSE(fs::exists(mRoot / "opened"));
+}
+
+TEST_F(UninstallTest, HelpPrintsOneLineAndTouchesNothing) {
+    installCopy(mProgram);
+    writeProgramPath(mProgram.string());
+    const std::string registryBefore = readText(mRegistry);
+    for (const std::string option : {"--help", "-h"}) {
+        ChildProcess child({UNINSTALL_BINARY, option}, environment());
+        // A "y" waiting on the input must not be read as an answer.
+        child.write("y\n\n");
+        const ChildProcess::Result result = child.finish();
+        EXPECT_EQ(result.exitCode, 0) << option;
+        EXPECT_EQ(result.out.rfind("usage: uninstall", 0), 0u) << result.out;
+        EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(readText(mRegistry), registryBefore);
+    expectCopyIntact(mProgram);
+    EXPECT_TRUE(scripts().empty());
 }
 
 TEST_F(UninstallTest, YRemovesTheCopy) {
