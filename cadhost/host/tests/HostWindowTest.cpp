@@ -2,15 +2,25 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "Host.h"
 #include "ui/DrawingView.h"
 #include "ui/MainWindow.h"
+#include "ui/RecentFiles.h"
 
 namespace cadhost {
 namespace {
+
+// The host keeps recent files in its settings: the tests keep theirs apart from
+// the user's (under ~/.qttest).
+const bool kTestSettings = [] {
+    QStandardPaths::setTestModeEnabled(true);
+    return true;
+}();
 
 QString copyInto(const QTemporaryDir& folder, const QString& source) {
     const QString target = folder.filePath(QFileInfo(source).fileName());
@@ -95,6 +105,44 @@ TEST(HostWindowTest, DrawsSelectsRecoloursAndErases) {
     window.currentView()->setPreset(ViewCamera::Preset::Top);
     QTest::qWait(50);
     window.grab().save(QStringLiteral(DETALEX_BINARY_DIR "/cadhost-window-plan.png"));
+}
+
+TEST(HostWindowTest, FileMenuOffersTheLastEightDrawings) {
+    ASSERT_TRUE(kTestSettings);
+    RecentFiles::clear();
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Host host(true);
+    MainWindow& window = *host.window();
+    QStringList opened;
+    for (int i = 0; i < 9; ++i) {
+        const QString path = folder.filePath(QStringLiteral("drawing%1.dxf").arg(i));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(CADHOST_TEST_DATA "/small.dxf"), path));
+        (void)host.open(path);
+        opened.prepend(path);
+    }
+    // The ninth pushed the first out; the newest comes first.
+    EXPECT_EQ(RecentFiles::list(), opened.mid(0, 8));
+
+    auto* recent = window.findChild<QMenu*>(QStringLiteral("recentFiles"));
+    ASSERT_NE(recent, nullptr);
+    QMetaObject::invokeMethod(recent, "aboutToShow");
+    QList<QAction*> items = recent->actions();
+    ASSERT_GE(items.size(), 8);
+    EXPECT_EQ(items[0]->text(), QStringLiteral("&1 drawing8.dxf"));
+    EXPECT_EQ(items[7]->data().toString(), opened[7]);
+
+    // Choosing one brings it forward (it is open already) and puts it first.
+    items[3]->trigger();
+    EXPECT_EQ(RecentFiles::list().value(0), opened[3]);
+    EXPECT_EQ(RecentFiles::list().size(), 8);
+    EXPECT_EQ(host.documents().active()->path(), opened[3]);
+
+    // A drawing saved under a new name is remembered by it.
+    const QString renamed = folder.filePath(QStringLiteral("renamed.dxf"));
+    host.documents().active()->saveAs(renamed);
+    EXPECT_EQ(RecentFiles::list().value(0), renamed);
+    RecentFiles::clear();
 }
 
 TEST(HostDocumentTest, AFailedSaveKeepsTheDrawingOpenAndModified) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -12,6 +13,7 @@
 
 #include "../Host.h"
 #include "DrawingView.h"
+#include "RecentFiles.h"
 
 namespace cadhost {
 
@@ -65,6 +67,10 @@ MainWindow::MainWindow(Host& host) : mHost(host), mArea(new QMdiArea(this)), mSt
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->addAction(tr("&Open..."), QKeySequence::Open, this, &MainWindow::chooseAndOpen);
+    mRecent = file->addMenu(tr("Open &Recent"));
+    mRecent->setObjectName(QStringLiteral("recentFiles"));
+    connect(mRecent, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+    fillRecentMenu();
     file->addAction(tr("&Save"), QKeySequence::Save, this, [this] {
         if (DrawingView* view = currentView()) {
             save(*view->document());
@@ -145,8 +151,42 @@ void MainWindow::addDocument(Document* document) {
         }
     });
     connect(document, &Document::changed, this, &MainWindow::updateTitles);
+    // A drawing saved under a new name is found under that one next time.
+    connect(document, &Document::changed, this,
+            [this, document, path = document->path()]() mutable {
+                if (document->path() != path) {
+                    path = document->path();
+                    RecentFiles::add(path);
+                    fillRecentMenu();
+                }
+            });
     sub->showMaximized();
     updateTitles();
+    RecentFiles::add(document->path());
+    fillRecentMenu();
+}
+
+void MainWindow::fillRecentMenu() {
+    mRecent->clear();
+    const QStringList files = RecentFiles::list();
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString& path = files[i];
+        QAction* item =
+            mRecent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()),
+                               this, [this, path] {
+                                   if (!QFileInfo::exists(path)) {
+                                       RecentFiles::remove(path);
+                                   }
+                                   openWithMessage(path);
+                               });
+        item->setToolTip(path);
+        item->setStatusTip(path);
+        item->setData(path);
+    }
+    mRecent->addSeparator();
+    mRecent->addAction(tr("&Clear List"), this, [] { RecentFiles::clear(); })
+        ->setEnabled(!files.isEmpty());
+    mRecent->setEnabled(!files.isEmpty());
 }
 
 void MainWindow::removeDocument(Document* document) {
@@ -170,7 +210,10 @@ DrawingView* MainWindow::currentView() const {
 
 void MainWindow::openWithMessage(const QString& path) {
     try {
-        (void)mHost.open(path);
+        const Document* document = mHost.open(path);
+        // Already open, it is only brought forward: it still counts as opened now.
+        RecentFiles::add(document->path());
+        fillRecentMenu();
     } catch (const cad::LoadError& e) {
         QMessageBox::critical(
             this, tr("Open drawing"),
@@ -180,7 +223,7 @@ void MainWindow::openWithMessage(const QString& path) {
 
 void MainWindow::chooseAndOpen() {
     const QString path = QFileDialog::getOpenFileName(this, tr("Open drawing"), QString(),
-                                                      tr("Drawings (*.dxf);;All files (*)"));
+                                                      tr("Drawings (*.dxf *.DXF);;All files (*)"));
     if (!path.isEmpty()) {
         openWithMessage(path);
     }

@@ -8,6 +8,7 @@
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 
 namespace cadhost {
 
@@ -41,6 +42,7 @@ private:
     void removeDocument(Document* document);
     void updateTitles();
     void chooseAndOpen();
+    void fillRecentMenu();
     bool save(Document& document);
     bool saveAs(Document& document);
     void setPreset(ViewCamera::Preset preset);
@@ -48,6 +50,7 @@ private:
     Host& mHost;
     QMdiArea* mArea;
     QLabel* mStatus;
+    QMenu* mRecent = nullptr;
     QHash<Document*, QMdiSubWindow*> mWindows;
 };
 
