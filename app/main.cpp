@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "Application.h"
+#include "RuntimeDir.h"
 #include "Startup.h"
 #include "u_nspec.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
             stdout);
         return 0;
     }
+    session::ensureRuntimeDir();
     Application application(argc, argv);
     createForms();
     NSpec->show();

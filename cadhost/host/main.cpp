@@ -11,6 +11,7 @@
 #include "ExtentsCommand.h"
 #include "Host.h"
 #include "Options.h"
+#include "RuntimeDir.h"
 #include "ui/MainWindow.h"
 
 namespace {
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
         return cad::runExtentsCommand(options.extentsFile, stdout, stderr);
     }
 
+    session::ensureRuntimeDir();
     // Headless needs no display at all, so it does without the widget classes.
     std::unique_ptr<QCoreApplication> app = options.withWindow
                                                 ? std::make_unique<QApplication>(argc, argv)
