@@ -231,6 +231,10 @@ void emitComposite(Emitter& e, const EntityTags& tags, EntityKind kind, std::uin
                     throw NoExtents{};
                 e.block(name, {}, false);
             } catch (const NoExtents&) {
+                // A spent budget stops everything; any other fault of the
+                // block leaves the dimension's own points.
+                if (e.budgetSpent())
+                    throw;
                 emitPointsOf(e, tags, {10, 11, 13, 14, 15, 16});
             }
             break;
