@@ -111,8 +111,10 @@ Box BlockBoxes::measure(const DrawingData& d, std::int32_t block, const Affine& 
         Emitter e(d, sink, true);
         e.fill(*this, block, linear);
     } catch (const NoExtents& fault) {
+        // A nest too deep below the outermost block is too deep from anywhere.
+        const bool outermost = mOpen.size() == 1;
         mOpen.pop_back();
-        if (fault.lasting)
+        if (fault.lasting || outermost)
             mResults.emplace(key, Result{{}, true, fault.reason});
         throw;
     }

@@ -230,6 +230,22 @@ TEST(NestedBlocks, CyclesFailOnceAndRepeatedQueriesCostNothing) {
     EXPECT_EQ(dxf->blockWork(), work);
 }
 
+TEST(NestedBlocks, ChainsDeeperThanTheLimitFailWhereTheyAreTooDeep) {
+    // A chain of 70 blocks, each one reference to the next: from the top it
+    // is too deep, from the tenth block down it is not.
+    const std::string chain = levels(1, 70, kLine, [](int d, int) { return at(0, d, 0); });
+    std::unique_ptr<Drawing> dxf =
+        load(chain, "0 INSERT 8 0 2 L70 " + at(0, 0, 0) + " 0 INSERT 8 0 2 L60 " + at(0, 0, 0));
+    const Extents top = dxf->entityAt(0)->extents();
+    ASSERT_FALSE(top.has());
+    EXPECT_TRUE(top.reason.contains(QStringLiteral("too deeply"))) << top.reason.toStdString();
+    // 1 + 2 + ... + 60: the line's copy lies at y = 1830 in L60.
+    expectBox(dxf->entityAt(1)->extents(), {0, 1830, 0}, {1, 1831, 0});
+    const std::uint64_t work = dxf->blockWork();
+    EXPECT_FALSE(dxf->entityAt(0)->extents().has());
+    EXPECT_EQ(dxf->blockWork(), work);
+}
+
 TEST(NestedBlocks, ANestOfDistinctTurnsStopsAtTheDrawingsBudget) {
     // Turns and scales that never repeat make every copy a placement of its
     // own: 10^7 of them. The drawing's budget stops the measure once; the
