@@ -106,10 +106,9 @@ Box BlockBoxes::measure(const DrawingData& d, std::int32_t block, const Affine& 
     if (spent())
         charge(0);
     mOpen.push_back(block);
-    BoxSink sink;
+    Box result;
     try {
-        Emitter e(d, sink, true);
-        e.fill(*this, block, linear);
+        result = mapContent(d, content(d, block), linear);
     } catch (const NoExtents& fault) {
         // A nest too deep below the outermost block is too deep from anywhere.
         const bool outermost = mOpen.size() == 1;
@@ -119,7 +118,88 @@ Box BlockBoxes::measure(const DrawingData& d, std::int32_t block, const Affine& 
         throw;
     }
     mOpen.pop_back();
-    mResults.emplace(key, Result{sink.box, false, {}});
+    mResults.emplace(key, Result{result, false, {}});
+    return result;
+}
+
+namespace {
+
+// Keeps what a block's entities draw, as they draw it.
+class RecordingSink : public Sink {
+public:
+    explicit RecordingSink(BlockContent& out) : mOut(out) {}
+    void points(std::span<const Vec3> pts, bool, bool) override {
+        mOut.points.insert(mOut.points.end(), pts.begin(), pts.end());
+    }
+    void ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1) override {
+        mOut.ellipses.push_back({c, u, v, t0, t1});
+    }
+    void spline(const SplineData& s) override { mOut.splines.push_back(s); }
+
+private:
+    BlockContent& mOut;
+};
+
+}  // namespace
+
+const BlockContent& BlockBoxes::content(const DrawingData& d, std::int32_t block) {
+    if (const auto it = mContents.find(block); it != mContents.end())
+        return it->second;
+    BlockContent out;
+    const std::uint64_t before = mWork;
+    RecordingSink sink(out);
+    Emitter e(d, sink, true);
+    e.record(*this, out, block);
+    out.work = static_cast<std::size_t>(mWork - before);
+    return mContents.emplace(block, std::move(out)).first->second;
+}
+
+Box BlockBoxes::mapContent(const DrawingData& d, const BlockContent& c, const Affine& linear) {
+    // Mapping costs what reading did, so a nest of distinct placements still
+    // meets the budget.
+    charge(c.work);
+    BoxSink sink;
+    for (const Vec3& p : c.points)
+        sink.box.add(linear.apply(p));
+    for (const BlockContent::Ellipse& e : c.ellipses)
+        sink.ellipse(linear.apply(e.c), linear.direction(e.u), linear.direction(e.v), e.t0, e.t1);
+    for (const SplineData& s : c.splines) {
+        SplineData mapped = s;
+        for (Vec3& p : mapped.points)
+            p = linear.apply(p);
+        sink.spline(mapped);
+    }
+    for (const BlockContent::Reference& ref : c.references) {
+        const Affine placed = linear * ref.placement;
+        Affine inner = placed;
+        inner.t = {};
+        Box one;
+        try {
+            one = box(d, ref.block, inner);
+        } catch (const NoExtents& fault) {
+            if (!ref.hasFallback || spent())
+                throw;
+            for (const Vec3& p : ref.fallback)
+                sink.box.add(linear.apply(p));
+            continue;
+        }
+        if (one.isEmpty())
+            continue;
+        // A grid of copies widens one copy's box by the box of its corners'
+        // offsets.
+        Box offsets;
+        offsets.add(Vec3{});
+        if (ref.columns > 1 || ref.rows > 1) {
+            for (long long col : {0LL, ref.columns - 1}) {
+                for (long long row : {0LL, ref.rows - 1}) {
+                    offsets.add(linear.direction(ref.columnStep * static_cast<double>(col) +
+                                                 ref.rowStep * static_cast<double>(row)));
+                }
+            }
+        }
+        sink.box.add(one.min + placed.t + offsets.min);
+        sink.box.add(one.max + placed.t + offsets.max);
+    }
     return sink.box;
 }
 

@@ -19,6 +19,31 @@ struct DrawingData;
 // scales, mirrors or swaps axes the box maps exactly from the unplaced one, so
 // those share one measure too. Everything measured here draws on one work
 // budget for the whole drawing.
+// What a block draws, read once in the block's own coordinates: geometry,
+// and references to other blocks with their placements, so that a measure
+// under any placement maps it without reading the file again.
+struct BlockContent {
+    struct Ellipse {
+        Vec3 c, u, v;
+        double t0 = 0.0, t1 = 0.0;
+    };
+    struct Reference {
+        std::int32_t block = 0;
+        Affine placement;  // with the block's base point taken off
+        // A MINSERT's grid: the steps in these coordinates and the counts.
+        Vec3 columnStep, rowStep;
+        long long columns = 1, rows = 1;
+        // A dimension shows its own points when its block cannot be measured.
+        bool hasFallback = false;
+        std::vector<Vec3> fallback;
+    };
+    std::vector<Vec3> points;
+    std::vector<Ellipse> ellipses;
+    std::vector<SplineData> splines;
+    std::vector<Reference> references;
+    std::size_t work = 0;  // what reading it cost, charged again by each measure
+};
+
 class BlockBoxes {
 public:
     // The box of the block's contents, in the block's own coordinates, mapped
@@ -53,11 +78,14 @@ private:
     };
 
     Box measure(const DrawingData& d, std::int32_t block, const Affine& linear);
+    const BlockContent& content(const DrawingData& d, std::int32_t block);
+    Box mapContent(const DrawingData& d, const BlockContent& c, const Affine& linear);
 
-    friend class Emitter;  // charges its work while it fills an entry
+    friend class Emitter;  // charges its work while it reads a block
     void charge(std::uint64_t n);
 
     std::unordered_map<Key, Result, KeyHash> mResults;
+    std::unordered_map<std::int32_t, BlockContent> mContents;
     std::vector<std::int32_t> mOpen;  // blocks being measured, outermost first
     std::uint64_t mWork = 0;
     std::uint64_t mBudget = kBaseBudget;

@@ -229,19 +229,18 @@ void emitComposite(Emitter& e, const EntityTags& tags, EntityKind kind, std::uin
             emitInsert(e, tags, record);
             break;
         case EntityKind::Dimension: {
-            // The dimension's block holds what it shows, in world terms.
-            const QString name = blockName(e, tags);
-            try {
-                if (name.isEmpty())
-                    throw NoExtents{};
-                e.block(name, {}, false);
-            } catch (const NoExtents&) {
-                // A spent budget stops everything; any other fault of the
-                // block leaves the dimension's own points.
-                if (e.budgetSpent())
-                    throw;
-                emitPointsOf(e, tags, {10, 11, 13, 14, 15, 16});
+            // The dimension's block holds what it shows, in world terms; its
+            // definition points stand in when the block cannot be measured.
+            std::vector<Vec3> own;
+            for (int code : {10, 11, 13, 14, 15, 16}) {
+                try {
+                    const std::size_t i = tags.find(code);
+                    if (i < tags.size())
+                        own.push_back(tags.point(i));
+                } catch (const NoExtents&) {
+                }
             }
+            e.blockOrPoints(blockName(e, tags), {}, std::move(own));
             break;
         }
         case EntityKind::Table: {

@@ -146,6 +146,13 @@ void Emitter::block(const QString& name, const Affine& local, bool attributesFol
     const std::int32_t index = it->second;
     const BlockRecord& b = d.blocks[static_cast<std::size_t>(index)];
     const Affine placed = mMatrix * local * Affine::translation(b.base * -1.0);
+    if (mRecording) {
+        BlockContent::Reference ref;
+        ref.block = index;
+        ref.placement = placed;
+        mRecording->references.push_back(std::move(ref));
+        return;
+    }
     if (mForBox) {
         // The contents' box under the linear part, moved by the translation.
         Affine linear = placed;
@@ -197,12 +204,35 @@ void Emitter::contents(std::int32_t index) {
     }
 }
 
-void Emitter::fill(BlockBoxes& cache, std::int32_t block, const Affine& linear) {
+void Emitter::record(BlockBoxes& cache, BlockContent& out, std::int32_t block) {
     mFilling = &cache;
+    mRecording = &out;
     mStack = {block};
-    mMatrix = linear;
-    mMatrix.t = {};
+    mMatrix = {};
     contents(block);
+}
+
+void Emitter::blockOrPoints(const QString& name, const Affine& local, std::vector<Vec3> fallback) {
+    const std::size_t before = mRecording ? mRecording->references.size() : 0;
+    try {
+        if (name.isEmpty())
+            throw NoExtents{};
+        block(name, local, false);
+    } catch (const NoExtents&) {
+        // A spent budget stops everything; any other fault of the block leaves
+        // the points.
+        if (budgetSpent())
+            throw;
+        points(fallback, false, false);
+        return;
+    }
+    if (mRecording && mRecording->references.size() > before) {
+        // Whether the block can be measured shows only when it is.
+        BlockContent::Reference& ref = mRecording->references.back();
+        ref.hasFallback = true;
+        for (const Vec3& p : fallback)
+            ref.fallback.push_back(mMatrix.apply(p));
+    }
 }
 
 void Emitter::blockArray(const QString& name, const Affine& local, Vec3 columnStep, Vec3 rowStep,
@@ -211,6 +241,22 @@ void Emitter::blockArray(const QString& name, const Affine& local, Vec3 columnSt
     rows = std::max<long long>(rows, 1);
     if (columns == 1 && rows == 1) {
         block(name, local, false);
+        return;
+    }
+    if (mRecording) {
+        tick(1);
+        const auto it = d.blockByName.find(name.toUpper());
+        if (it == d.blockByName.end())
+            throw NoExtents{QStringLiteral("there is no block named \"%1\"").arg(shortName(name))};
+        const BlockRecord& b = d.blocks[static_cast<std::size_t>(it->second)];
+        BlockContent::Reference ref;
+        ref.block = it->second;
+        ref.placement = mMatrix * local * Affine::translation(b.base * -1.0);
+        ref.columnStep = mMatrix.direction(columnStep);
+        ref.rowStep = mMatrix.direction(rowStep);
+        ref.columns = columns;
+        ref.rows = rows;
+        mRecording->references.push_back(std::move(ref));
         return;
     }
     if (mForBox) {

@@ -54,9 +54,10 @@ public:
                     long long columns, long long rows);
     // The vertices or attributes after a POLYLINE or INSERT.
     [[nodiscard]] std::vector<EntityTags> children(std::uint32_t record) const;
-    // Measures the block's contents mapped by `linear` for the cache, charging
-    // the cache's budget.
-    void fill(BlockBoxes& cache, std::int32_t block, const Affine& linear);
+    // A dimension's block, or its own points when the block cannot be measured.
+    void blockOrPoints(const QString& name, const Affine& local, std::vector<Vec3> fallback);
+    // Reads what the block draws for the cache, charging the cache's budget.
+    void record(BlockBoxes& cache, BlockContent& out, std::int32_t block);
     // Whether the drawing's budget for block contents is spent.
     [[nodiscard]] bool budgetSpent() const { return d.blockBoxes.spent(); }
 
@@ -74,7 +75,8 @@ private:
     Affine mMatrix;
     std::vector<std::int32_t> mStack;  // blocks being expanded
     std::size_t mWork = 0;
-    BlockBoxes* mFilling = nullptr;  // the cache this emitter works for
+    BlockBoxes* mFilling = nullptr;      // the cache this emitter works for
+    BlockContent* mRecording = nullptr;  // where references go while reading a block
 };
 
 // Per-type readers (EntityShapes.cpp, EntityShapes2.cpp).
