@@ -41,6 +41,140 @@ struct EdgeData {
     std::optional<double> t1;
 };
 
+// Angles on a sphere or torus: u around the axis, v around the tube (torus) or
+// up from the equator (sphere); both run counter-clockwise seen from outside.
+class SurfaceChart {
+public:
+    SurfaceChart(const CurvedFace& face, const std::vector<std::vector<Vec3>>& rings)
+        : mCentre(face.centre),
+          mMajor(face.major),
+          mTorus(face.surface == RecordType::TorusSurface),
+          // A negative radius turns the surface's normal inwards.
+          mSense((face.reversed ? -1.0 : 1.0) * (face.minor < 0.0 ? -1.0 : 1.0)) {
+        mAxis = mTorus ? face.axis : poleAwayFrom(rings);
+        // Any unit vector square to the axis starts the angle u.
+        const Vec3 e = std::fabs(mAxis[0]) < 0.6 ? Vec3{1, 0, 0} : Vec3{0, 1, 0};
+        mX = e - mAxis * dot(e, mAxis);
+        mX = mX * (1.0 / length(mX));
+        mY = cross(mAxis, mX);
+    }
+
+    [[nodiscard]] bool inside(const std::vector<std::vector<Vec3>>& rings, const Vec3& q) const {
+        const Uv p = at(q);
+        double best = INFINITY;
+        double side = 0.0;
+        for (const auto& ring : rings) {
+            // The ring in angles, each step unwrapped to the shorter way round.
+            std::vector<Uv> uv;
+            uv.reserve(ring.size() + 1);
+            for (const Vec3& r : ring) {
+                Uv a = at(r);
+                if (!uv.empty()) {
+                    a.u = uv.back().u + wrap(a.u - uv.back().u);
+                    a.v = mTorus ? uv.back().v + wrap(a.v - uv.back().v) : a.v;
+                }
+                uv.push_back(a);
+            }
+            Uv last = at(ring.front());
+            last.u = uv.back().u + wrap(last.u - uv.back().u);
+            last.v = mTorus ? uv.back().v + wrap(last.v - uv.back().v) : last.v;
+            uv.push_back(last);
+            const std::size_t n = uv.size() - 1;
+            auto leftOf = [&](std::size_t i) {
+                const Uv& a = uv[i % n];
+                const Uv& b = uv[i % n + 1];
+                const double du = b.u - a.u, dv = b.v - a.v;
+                const double len = std::hypot(du, dv);
+                return len > 0.0 ? Uv{-dv / len, du / len} : Uv{0, 0};
+            };
+            for (std::size_t i = 0; i < n; ++i) {
+                const Uv& a = uv[i];
+                const Uv& b = uv[i + 1];
+                const Uv ab{b.u - a.u, b.v - a.v};
+                // The copy of the point, one full turn apart, nearest the step.
+                Uv near{p.u + twoPi * std::round(((a.u + b.u) / 2 - p.u) / twoPi), p.v};
+                if (mTorus) {
+                    near.v += twoPi * std::round(((a.v + b.v) / 2 - p.v) / twoPi);
+                }
+                const double ll = ab.u * ab.u + ab.v * ab.v;
+                double t = ll > 0.0 ? ((near.u - a.u) * ab.u + (near.v - a.v) * ab.v) / ll : 0.0;
+                t = std::clamp(t, 0.0, 1.0);
+                const Uv foot{a.u + ab.u * t, a.v + ab.v * t};
+                const Uv off{near.u - foot.u, near.v - foot.v};
+                const double dist = std::hypot(off.u, off.v);
+                if (dist >= best) {
+                    continue;
+                }
+                best = dist;
+                Uv left = leftOf(i);
+                if (t <= 0.0 || t >= 1.0) {
+                    const Uv other = leftOf(t <= 0.0 ? i + n - 1 : i + 1);
+                    left = {left.u + other.u, left.v + other.v};
+                }
+                side = mSense * (off.u * left.u + off.v * left.v);
+            }
+        }
+        return best == INFINITY || side >= -1e-12 * (1.0 + best);
+    }
+
+private:
+    struct Uv {
+        double u = 0.0;
+        double v = 0.0;
+    };
+
+    static double wrap(double a) { return a - twoPi * std::round(a / twoPi); }
+
+    [[nodiscard]] Uv at(const Vec3& q) const {
+        const Vec3 d = q - mCentre;
+        const double h = dot(d, mAxis);
+        const double x = dot(d, mX), y = dot(d, mY);
+        const double rho = std::hypot(x, y);
+        return {std::atan2(y, x), mTorus ? std::atan2(h, rho - mMajor) : std::atan2(h, rho)};
+    }
+
+    // A sphere's chart has poles where u means nothing: put them where the
+    // boundary is not, square to the first loop when it is flat.
+    Vec3 poleAwayFrom(const std::vector<std::vector<Vec3>>& rings) const {
+        std::vector<Vec3> candidates = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+        if (!rings.empty()) {
+            Vec3 n{};
+            const auto& r = rings.front();
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                n = n + cross(r[i] - mCentre, r[(i + 1) % r.size()] - mCentre);
+            }
+            if (length(n) > 0.0) {
+                candidates.insert(candidates.begin(), n * (1.0 / length(n)));
+            }
+        }
+        Vec3 best = candidates.front();
+        double bestReach = INFINITY;
+        for (const Vec3& axis : candidates) {
+            double reach = 0.0;
+            for (const auto& ring : rings) {
+                for (const Vec3& p : ring) {
+                    const Vec3 d = p - mCentre;
+                    const double len = length(d);
+                    reach = std::max(reach, len > 0.0 ? std::fabs(dot(d, axis)) / len : 1.0);
+                }
+            }
+            if (reach < bestReach - 1e-9) {
+                bestReach = reach;
+                best = axis;
+            }
+        }
+        return best;
+    }
+
+    Vec3 mCentre;
+    Vec3 mAxis{0, 0, 1};
+    Vec3 mX;
+    Vec3 mY;
+    double mMajor;
+    bool mTorus;
+    double mSense;
+};
+
 class Walker {
 public:
     Walker(const RecordSet& set, const Transform* outer, EdgeVisitor* edges)
@@ -553,22 +687,6 @@ private:
         }
     }
 
-    Vec3 surfaceNormal(const CurvedFace& face, const Vec3& p) const {
-        Vec3 n;
-        if (face.surface == RecordType::SphereSurface) {
-            n = (p - face.centre) * (1.0 / face.minor);
-        } else {
-            const Vec3 d = p - face.centre;
-            Vec3 radial = d - face.axis * dot(d, face.axis);
-            const double len = length(radial);
-            radial = len > 0.0 ? radial * (1.0 / len) : radial;
-            n = (d - radial * face.major) * (1.0 / face.minor);
-        }
-        return face.reversed ? n * -1.0 : n;
-    }
-
-    // Adds a world point of the face's surface when it lies inside the face: the
-    // nearest boundary point sees it on its left, the side a loop keeps its face on.
     // The face's loops as closed polylines in body coordinates, each running the
     // way its coedges do.
     std::vector<std::vector<Vec3>> rings(const CurvedFace& face) const {
@@ -596,42 +714,15 @@ private:
         return result;
     }
 
+    // Adds a world point of the face's surface when it lies inside the face. The
+    // test runs in the surface's parameters (angles around the axis and around
+    // the tube or up from the equator), where the nearest boundary point sees an
+    // inside point on the side its loop keeps the face on. Distances taken in
+    // space instead would mistake a far side of the surface for inside.
     void addIfInside(const CurvedFace& face, const std::vector<std::vector<Vec3>>& rings,
                      const Vec3& world) {
-        const Vec3 q = mTransform.toLocal(world);
-        double best = INFINITY;
-        double side = 0.0;
-        for (const auto& ring : rings) {
-            const std::size_t n = ring.size();
-            auto leftOf = [&](std::size_t i) {
-                const Vec3& a = ring[i % n];
-                const Vec3& b = ring[(i + 1) % n];
-                Vec3 left = cross(surfaceNormal(face, (a + b) * 0.5), b - a);
-                const double len = length(left);
-                return len > 0.0 ? left * (1.0 / len) : left;
-            };
-            for (std::size_t i = 0; i < n; ++i) {
-                const Vec3& a = ring[i];
-                const Vec3 ab = ring[(i + 1) % n] - a;
-                const double ll = dot(ab, ab);
-                double t = ll > 0.0 ? dot(q - a, ab) / ll : 0.0;
-                t = std::clamp(t, 0.0, 1.0);
-                const Vec3 nearest = a + ab * t;
-                const double dist = length(q - nearest);
-                if (dist >= best) {
-                    continue;
-                }
-                best = dist;
-                Vec3 left = leftOf(i);
-                if (t <= 0.0) {
-                    left = left + leftOf(i + n - 1);
-                } else if (t >= 1.0) {
-                    left = left + leftOf(i + 1);
-                }
-                side = dot(q - nearest, left);
-            }
-        }
-        if (best == INFINITY || side >= -1e-12 * (1.0 + best)) {
+        const SurfaceChart chart(face, rings);
+        if (chart.inside(rings, mTransform.toLocal(world))) {
             mBox.add(world);
         }
     }

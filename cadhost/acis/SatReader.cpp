@@ -103,6 +103,17 @@ void decodeSat(const std::vector<std::pair<int, std::string>>& groups, std::stri
     for (const auto& [code, value] : groups) {
         total += value.size() + 1;
     }
+    // Mapped text starts with a letter where the version's digits stand; text
+    // that starts with a digit is stored as it is.
+    bool mapped = true;
+    for (const auto& [code, value] : groups) {
+        if (code != 1) {
+            continue;
+        }
+        const std::size_t first = value.find_first_not_of(' ');
+        mapped = !(first != std::string::npos && value[first] >= '0' && value[first] <= '9');
+        break;
+    }
     // Written through a pointer into room made first: a call per character
     // was most of the cost of boxing a small body.
     text.resize(total);
@@ -123,6 +134,10 @@ void decodeSat(const std::vector<std::pair<int, std::string>>& groups, std::stri
             char c = *in;
             if (c == '\r' || c == '\n') {
                 continue;  // a line end left on a value is no part of the stored text
+            }
+            if (!mapped) {
+                *out++ = c;
+                continue;
             }
             if (c == '^' && in + 1 != end && in[1] == ' ') {
                 ++in;  // "^ " is the escaped caret itself
@@ -162,15 +177,31 @@ void readSat(std::string_view all, RecordSet& set) {
         }
         set.version = static_cast<int>(version);
     }
-    // From version 200 on the header has a product line and a units line.
-    const int headerLines = set.version >= 200 ? 3 : 1;
     std::size_t start = 0;
-    for (int i = 0; i < headerLines; ++i) {
-        const std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) {
-            throw Malformed("truncated SAT header");
+    if (set.version >= 200) {
+        // From version 200 on the header has a product line and a units line.
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t end = all.find('\n', start);
+            if (end == std::string_view::npos) {
+                throw Malformed("truncated SAT header");
+            }
+            start = end + 1;
         }
-        start = end + 1;
+    } else {
+        // Before, it is the version and up to three more counts, and the
+        // records may follow on the same line.
+        std::string_view raw;
+        bool isText = false;
+        long long count = 0;
+        nextToken(all, start, raw, isText);
+        for (int i = 0; i < 3; ++i) {
+            std::size_t pos = start;
+            if (!nextToken(all, pos, raw, isText) || isText || raw.front() == '-' ||
+                !parseInteger(raw, count)) {
+                break;
+            }
+            start = pos;
+        }
     }
     const std::string_view text = all.substr(start);
 

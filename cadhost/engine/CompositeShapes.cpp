@@ -59,12 +59,17 @@ void emitPointsOf(Emitter& e, const EntityTags& tags, std::initializer_list<int>
 }
 
 // A raster frame: origin plus u and v vectors (one pixel) times the size.
+// The origin is the image's lower left corner, but clip boundaries count
+// pixels from its upper left one, their y running down against v: the pixel
+// (x, y) has its centre at u (x + 0.5) + v (height - y - 0.5).
 void emitFrame(Emitter& e, const EntityTags& tags) {
     const Vec3 origin = tags.pointOr(10, {});
     const Vec3 u = tags.pointOr(11, {1, 0, 0});
     const Vec3 v = tags.pointOr(12, {0, 1, 0});
     const Vec3 size = tags.pointOr(13, {1, 1, 0});
-    auto world = [&](double x, double y) { return origin + u * (x + 0.5) + v * (y + 0.5); };
+    auto world = [&](double x, double y) {
+        return origin + u * (x + 0.5) + v * (size.y - y - 0.5);
+    };
     std::vector<Vec3> clip;
     const bool clipping = tags.integerOr(280, 0) != 0 || tags.text(0) == "WIPEOUT";
     if (clipping) {
@@ -224,15 +229,18 @@ void emitComposite(Emitter& e, const EntityTags& tags, EntityKind kind, std::uin
             emitInsert(e, tags, record);
             break;
         case EntityKind::Dimension: {
-            // The dimension's block holds what it shows, in world terms.
-            const QString name = blockName(e, tags);
-            try {
-                if (name.isEmpty())
-                    throw NoExtents{};
-                e.block(name, {}, false);
-            } catch (const NoExtents&) {
-                emitPointsOf(e, tags, {10, 11, 13, 14, 15, 16});
+            // The dimension's block holds what it shows, in world terms; its
+            // definition points stand in when the block cannot be measured.
+            std::vector<Vec3> own;
+            for (int code : {10, 11, 13, 14, 15, 16}) {
+                try {
+                    const std::size_t i = tags.find(code);
+                    if (i < tags.size())
+                        own.push_back(tags.point(i));
+                } catch (const NoExtents&) {
+                }
             }
+            e.blockOrPoints(blockName(e, tags), {}, std::move(own));
             break;
         }
         case EntityKind::Table: {

@@ -77,6 +77,7 @@ static std::unique_ptr<Drawing> build(std::unique_ptr<Drawing> drawing, DrawingD
     data.path = path;
     data.tags = std::make_unique<dxf::TagList>(std::move(bytes), path);
     buildDrawing(data);
+    data.blockBoxes.setBudget(data.tags->size());
     return drawing;
 }
 
@@ -129,6 +130,10 @@ Entity* Drawing::entity(const QString& handle) {
 
 const Entity* Drawing::entity(const QString& handle) const {
     return const_cast<Drawing*>(this)->entity(handle);
+}
+
+std::uint64_t Drawing::blockWork() const {
+    return mData->blockBoxes.work();
 }
 
 bool Drawing::isModified() const {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -112,6 +113,10 @@ public:
     [[nodiscard]] const Entity* entity(const QString& handle) const;
 
     [[nodiscard]] bool isModified() const;
+
+    // The geometry read so far to measure block contents: each block once for
+    // every placement that needs a measure of its own. For diagnostics and tests.
+    [[nodiscard]] std::uint64_t blockWork() const;
 
     // Writes the drawing in its own format and version, atomically, keeping
     // the previous file as NAME.bak. Throws SaveError with a clear message.

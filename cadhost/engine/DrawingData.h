@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BlockBoxes.h"
 #include "Drawing.h"
 #include "EntityKind.h"
 #include "TagList.h"
@@ -83,6 +84,7 @@ struct DrawingData {
     std::uint64_t appIdTableHandle = 0;
     std::vector<OwnTag> appIdTemplate;                   // the groups of an existing APPID entry
     std::unordered_map<std::uint64_t, AcdsRecord> acds;  // by entity handle
+    mutable BlockBoxes blockBoxes;  // block contents never change after loading
     std::map<std::uint32_t, Patch> patches;
     std::unordered_map<std::uint32_t, std::vector<OwnTag>> erasedEdits;  // by record
     bool modified = false;

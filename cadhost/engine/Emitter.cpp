@@ -4,15 +4,19 @@
 
 namespace cad {
 
-// Geometry a single entity may produce, nested blocks included, before it is
-// given up as too large to measure (a guard against exploding block nests).
+// Geometry a single entity may produce on its own before it is given up as
+// too large to measure; block contents draw on the drawing's budget instead.
 static constexpr std::size_t kWorkLimit = 20'000'000;
-static constexpr std::size_t kNestingLimit = 64;
+static constexpr std::size_t kNestingLimit = BlockBoxes::kNestingLimit;
 
 void Emitter::tick(std::size_t n) {
+    if (mFilling) {
+        mFilling->charge(n);
+        return;
+    }
     mWork += n;
     if (mWork > kWorkLimit) {
-        throw NoExtents{QStringLiteral("the entity expands to too much geometry to measure")};
+        throw NoExtents{QStringLiteral("the entity expands to too much geometry to measure"), true};
     }
 }
 
@@ -176,19 +180,54 @@ void Emitter::entity(std::uint32_t record) {
 }
 
 void Emitter::block(const QString& name, const Affine& local, bool attributesFollow) {
+    (void)attributesFollow;
+    tick(1);  // a reference costs the same whether its block exists or not
     const auto it = d.blockByName.find(name.toUpper());
     if (it == d.blockByName.end())
-        throw NoExtents{QStringLiteral("there is no block named \"%1\"").arg(name)};
+        throw NoExtents{QStringLiteral("there is no block named \"%1\"").arg(shortName(name))};
     const std::int32_t index = it->second;
+    const BlockRecord& b = d.blocks[static_cast<std::size_t>(index)];
+    const Affine placed = mMatrix * local * Affine::translation(b.base * -1.0);
+    if (mRecording) {
+        BlockContent::Reference ref;
+        ref.block = index;
+        ref.placement = placed;
+        mRecording->references.push_back(std::move(ref));
+        return;
+    }
+    if (mForBox) {
+        // The contents' box under the linear part, moved by the translation.
+        Affine linear = placed;
+        linear.t = {};
+        const Box box = d.blockBoxes.box(d, index, linear);
+        if (box.isEmpty())
+            return;
+        const Vec3 corners[2] = {box.min + placed.t, box.max + placed.t};
+        mSink.points(corners, false, false);
+        return;
+    }
     if (std::find(mStack.begin(), mStack.end(), index) != mStack.end()) {
-        throw NoExtents{QStringLiteral("the block \"%1\" inserts itself").arg(name)};
+        throw NoExtents{QStringLiteral("the block \"%1\" inserts itself").arg(shortName(b.name)),
+                        true};
     }
     if (mStack.size() >= kNestingLimit)
-        throw NoExtents{QStringLiteral("blocks are nested too deeply")};
-    const BlockRecord& b = d.blocks[static_cast<std::size_t>(index)];
+        throw NoExtents{QStringLiteral("blocks are nested too deeply"), true};
     mStack.push_back(index);
     const Affine saved = mMatrix;
-    mMatrix = mMatrix * local * Affine::translation(b.base * -1.0);
+    mMatrix = placed;
+    try {
+        contents(index);
+    } catch (const NoExtents&) {
+        mMatrix = saved;
+        mStack.pop_back();
+        throw;
+    }
+    mMatrix = saved;
+    mStack.pop_back();
+}
+
+void Emitter::contents(std::int32_t index) {
+    const BlockRecord& b = d.blocks[static_cast<std::size_t>(index)];
     for (std::uint32_t child : b.entities) {
         const EntityRecord& r = d.records[child];
         // Attribute definitions show only through the attributes of a reference.
@@ -201,18 +240,41 @@ void Emitter::block(const QString& name, const Affine& local, bool attributesFol
         } catch (const NoExtents& e) {
             // One unreadable part of a block leaves the rest measurable, but
             // a cycle or a blow-up concerns the whole reference.
-            if (e.reason.contains(QLatin1String("inserts itself")) ||
-                e.reason.contains(QLatin1String("too much")) ||
-                e.reason.contains(QLatin1String("too deeply"))) {
-                mMatrix = saved;
-                mStack.pop_back();
+            if (e.spreads)
                 throw;
-            }
         }
     }
-    mMatrix = saved;
-    mStack.pop_back();
-    (void)attributesFollow;
+}
+
+void Emitter::record(BlockBoxes& cache, BlockContent& out, std::int32_t block) {
+    mFilling = &cache;
+    mRecording = &out;
+    mStack = {block};
+    mMatrix = {};
+    contents(block);
+}
+
+void Emitter::blockOrPoints(const QString& name, const Affine& local, std::vector<Vec3> fallback) {
+    const std::size_t before = mRecording ? mRecording->references.size() : 0;
+    try {
+        if (name.isEmpty())
+            throw NoExtents{};
+        block(name, local, false);
+    } catch (const NoExtents&) {
+        // A spent budget stops everything; any other fault of the block leaves
+        // the points.
+        if (budgetSpent())
+            throw;
+        points(fallback, false, false);
+        return;
+    }
+    if (mRecording && mRecording->references.size() > before) {
+        // Whether the block can be measured shows only when it is.
+        BlockContent::Reference& ref = mRecording->references.back();
+        ref.hasFallback = true;
+        for (const Vec3& p : fallback)
+            ref.fallback.push_back(mMatrix.apply(p));
+    }
 }
 
 void Emitter::blockArray(const QString& name, const Affine& local, Vec3 columnStep, Vec3 rowStep,
@@ -223,6 +285,22 @@ void Emitter::blockArray(const QString& name, const Affine& local, Vec3 columnSt
         block(name, local, false);
         return;
     }
+    if (mRecording) {
+        tick(1);
+        const auto it = d.blockByName.find(name.toUpper());
+        if (it == d.blockByName.end())
+            throw NoExtents{QStringLiteral("there is no block named \"%1\"").arg(shortName(name))};
+        const BlockRecord& b = d.blocks[static_cast<std::size_t>(it->second)];
+        BlockContent::Reference ref;
+        ref.block = it->second;
+        ref.placement = mMatrix * local * Affine::translation(b.base * -1.0);
+        ref.columnStep = mMatrix.direction(columnStep);
+        ref.rowStep = mMatrix.direction(rowStep);
+        ref.columns = columns;
+        ref.rows = rows;
+        mRecording->references.push_back(std::move(ref));
+        return;
+    }
     if (mForBox) {
         // The box of a grid of copies is the box of one copy widened by the
         // box of the grid's corner offsets: exact and independent of the count.
@@ -230,6 +308,7 @@ void Emitter::blockArray(const QString& name, const Affine& local, Vec3 columnSt
         Emitter inner(d, one, true);
         inner.mMatrix = mMatrix;
         inner.mStack = mStack;
+        inner.mFilling = mFilling;
         inner.block(name, local, false);
         if (one.box.isEmpty())
             return;

@@ -58,11 +58,18 @@ public:
     }
 
     // The entities of a block, mapped by `local`; MINSERT arrays repeat it.
+    // A box takes the block's measure from the drawing's cache.
     void block(const QString& name, const Affine& local, bool attributesFollow);
     void blockArray(const QString& name, const Affine& local, Vec3 columnStep, Vec3 rowStep,
                     long long columns, long long rows);
     // The vertices or attributes after a POLYLINE or INSERT.
     [[nodiscard]] std::vector<EntityTags> children(std::uint32_t record) const;
+    // A dimension's block, or its own points when the block cannot be measured.
+    void blockOrPoints(const QString& name, const Affine& local, std::vector<Vec3> fallback);
+    // Reads what the block draws for the cache, charging the cache's budget.
+    void record(BlockBoxes& cache, BlockContent& out, std::int32_t block);
+    // Whether the drawing's budget for block contents is spent.
+    [[nodiscard]] bool budgetSpent() const { return d.blockBoxes.spent(); }
 
     const DrawingData& d;
     std::uint32_t currentRecord = 0;
@@ -70,12 +77,16 @@ public:
 
 private:
     void tick(std::size_t n);
+    // The entities of the block in the current coordinates.
+    void contents(std::int32_t index);
 
     Sink& mSink;
     bool mForBox;
     Affine mMatrix;
     std::vector<std::int32_t> mStack;  // blocks being expanded
     std::size_t mWork = 0;
+    BlockBoxes* mFilling = nullptr;      // the cache this emitter works for
+    BlockContent* mRecording = nullptr;  // where references go while reading a block
 };
 
 // Per-type readers (EntityShapes.cpp, EntityShapes2.cpp).

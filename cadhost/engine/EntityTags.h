@@ -15,6 +15,11 @@ struct OwnTag;
 // An entity without extents, and why; thrown while its groups are read.
 struct NoExtents {
     QString reason;
+    // The fault concerns a whole reference to a block, not one part of the
+    // block (a block that inserts itself, a nest too large or too deep).
+    bool spreads = false;
+    // The same block fails the same way wherever it is referenced.
+    bool lasting = true;
 };
 
 // The groups of one entity, read from the file or from the engine's own

@@ -15,6 +15,11 @@ namespace acis {
 namespace {
 
 constexpr double h = std::numbers::sqrt2 / 2;  // sin and cos of 45 degrees
+const double c20 = std::cos(20 * std::numbers::pi / 180),
+             s20 = std::sin(20 * std::numbers::pi / 180);
+const double c70 = std::cos(70 * std::numbers::pi / 180),
+             s80 = std::sin(80 * std::numbers::pi / 180);
+const double c80 = std::cos(80 * std::numbers::pi / 180);
 
 // Shortest text that reads back as the same double.
 std::string number(double v) {
@@ -99,6 +104,79 @@ const std::vector<std::string> torus = {
     "torus-surface $-1 -1 $-1 0 0 0 0 0 1 10 2 1 0 0 forward_v I I I I #",
 };
 
+// A patch of that torus as a revolved surface leaves it: u (around the axis)
+// from u0 to u1, v (around the tube, 0 outermost) from v0 to v1, in degrees.
+// One face, one loop running counter-clockwise seen from outside: along the
+// circle v = v0, up the tube circle u = u1, back along v = v1, down u = u0.
+// A reversed face keeps the face on the loop's right: the same coedges run
+// the other way round.
+std::vector<std::string> torusPatch(double u0, double u1, double v0, double v1,
+                                    bool reversed = false) {
+    const double R = 10, r = 2, deg = std::numbers::pi / 180;
+    u0 *= deg, u1 *= deg, v0 *= deg, v1 *= deg;
+    auto vec = [](double x, double y, double z) {
+        return number(x) + " " + number(y) + " " + number(z) + " ";
+    };
+    auto at = [&](double u, double v) {
+        return vec((R + r * std::cos(v)) * std::cos(u), (R + r * std::cos(v)) * std::sin(u),
+                   r * std::sin(v));
+    };
+    // Each circle runs from its first point to its second counter-clockwise
+    // about its normal: centre, normal, major axis, ratio.
+    auto circle = [](const std::string& centre, const std::string& normal,
+                     const std::string& major) {
+        return "ellipse-curve $-1 -1 $-1 " + centre + normal + major + "1 I I #";
+    };
+    auto along = [&](double v, double sign) {
+        return circle(vec(0, 0, r * std::sin(v)), vec(0, 0, sign), vec(R + r * std::cos(v), 0, 0));
+    };
+    auto tube = [&](double u, double sign) {
+        return circle(vec(R * std::cos(u), R * std::sin(u), 0),
+                      vec(sign * std::sin(u), -sign * std::cos(u), 0),
+                      vec(r * std::cos(u), r * std::sin(u), 0));
+    };
+    return {
+        "body $-1 -1 $-1 $1 $-1 $2 #",
+        "lump $-1 -1 $-1 $-1 $3 $0 #",
+        "TRANSFORM",
+        "shell $-1 -1 $-1 $-1 $-1 $4 $-1 $1 #",
+        std::string("face $-1 -1 $-1 $-1 $5 $3 $-1 $6 ") + (reversed ? "reversed" : "forward") +
+            " double out #",
+        "loop $-1 -1 $-1 $-1 $7 $4 #",
+        "torus-surface $-1 -1 $-1 0 0 0 0 0 1 10 2 1 0 0 forward_v I I I I #",
+        reversed ? "coedge $-1 -1 $-1 $10 $8 $-1 $11 reversed $5 $-1 #"
+                 : "coedge $-1 -1 $-1 $8 $10 $-1 $11 forward $5 $-1 #",
+        reversed ? "coedge $-1 -1 $-1 $7 $9 $-1 $12 reversed $5 $-1 #"
+                 : "coedge $-1 -1 $-1 $9 $7 $-1 $12 forward $5 $-1 #",
+        reversed ? "coedge $-1 -1 $-1 $8 $10 $-1 $13 reversed $5 $-1 #"
+                 : "coedge $-1 -1 $-1 $10 $8 $-1 $13 forward $5 $-1 #",
+        reversed ? "coedge $-1 -1 $-1 $9 $7 $-1 $14 reversed $5 $-1 #"
+                 : "coedge $-1 -1 $-1 $7 $9 $-1 $14 forward $5 $-1 #",
+        "edge $-1 -1 $-1 $15 0 $16 1 $7 $19 forward @7 unknown #",
+        "edge $-1 -1 $-1 $16 0 $17 1 $8 $20 forward @7 unknown #",
+        "edge $-1 -1 $-1 $17 0 $18 1 $9 $21 forward @7 unknown #",
+        "edge $-1 -1 $-1 $18 0 $15 1 $10 $22 forward @7 unknown #",
+        "vertex $-1 -1 $-1 $11 $23 #",
+        "vertex $-1 -1 $-1 $12 $24 #",
+        "vertex $-1 -1 $-1 $13 $25 #",
+        "vertex $-1 -1 $-1 $14 $26 #",
+        along(v0, 1),
+        tube(u1, 1),
+        along(v1, -1),
+        tube(u0, -1),
+        "point $-1 -1 $-1 " + at(u0, v0) + "#",
+        "point $-1 -1 $-1 " + at(u1, v0) + "#",
+        "point $-1 -1 $-1 " + at(u1, v1) + "#",
+        "point $-1 -1 $-1 " + at(u0, v1) + "#",
+    };
+}
+
+// The outer half of the tube swept from -45 to 45 degrees; a small patch near
+// the top of the torus's +y side, as a short revolve of an arc leaves it.
+const std::vector<std::string> outerPatch = torusPatch(-45, 45, -90, 90);
+const std::vector<std::string> smallPatch = torusPatch(80, 100, 20, 70);
+const std::vector<std::string> reversedPatch = torusPatch(-45, 45, -90, 90, true);
+
 struct Case {
     const char* what;
     const std::vector<std::string>* records;
@@ -128,6 +206,27 @@ TEST(AcisCurved, ExactBoxesOfCurvedBodies) {
          &torus,
          identity,
          {{-12, -12, -2}, {12, 12, 2}}},
+        {"torus patch: the tube's outermost point (12, 0, 0) lies inside the face and "
+         "reaches beyond every edge; the rest of the torus (x down to -12, y out to 12) "
+         "is not there: x from 10 cos 45, y to 12 sin 45",
+         &outerPatch,
+         identity,
+         {{10 * h, -12 * h, -2}, {12, 12 * h, 2}}},
+        {"torus patch as a reversed face with its loop running the other way: the same patch",
+         &reversedPatch,
+         identity,
+         {{10 * h, -12 * h, -2}, {12, 12 * h, 2}}},
+        {"torus patch turned about X: body (x, y, z) goes to (x, -z, y) + (100, 200, 300)",
+         &outerPatch,
+         aboutX,
+         {{100 + 10 * h, 198, 300 - 12 * h}, {112, 202, 300 + 12 * h}}},
+        {"small patch: y from the v = 70 corner at u = 80 degrees, (10 + 2 cos 70) sin 80, to "
+         "the v = 20 edge at u = 90, 10 + 2 cos 20; z from 2 sin 20 to 2 sin 70; x within "
+         "+-(10 + 2 cos 20) cos 80",
+         &smallPatch,
+         identity,
+         {{-(10 + 2 * c20) * c80, (10 + 2 * c70) * s80, 2 * s20},
+          {(10 + 2 * c20) * c80, 10 + 2 * c20, 2 * c20}}},
         {"whole torus turned about X: its axis is world y; moved by (100,200,300)",
          &torus,
          aboutX,

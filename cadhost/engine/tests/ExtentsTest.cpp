@@ -149,6 +149,30 @@ const Case kCases[] = {
      true,
      {0, -1, 0},
      {2, 0, 0}},
+    // Clip boundaries count pixels from the image's upper left corner, the
+    // origin is its lower left one. 100 x 50 pixels of 2 x 3 units: columns
+    // 0-39 span x 10..90, the top ten rows y 20 + 3 * 40 .. 20 + 3 * 50.
+    {"image clipped to its upper left corner",
+     "0 IMAGE 8 0 10 10 20 20 30 0 11 2 21 0 31 0 12 0 22 3 32 0 13 100 23 50 280 1 71 1 "
+     "14 -0.5 24 -0.5 14 39.5 24 9.5",
+     true,
+     {10, 140, 0},
+     {90, 170, 0}},
+    // A wipeout is one pixel of 10 x 10 units, clip points from -0.5 to 0.5:
+    // the upper half of the clip space (y -0.5..0) is the frame's top half.
+    {"wipeout masking its top half",
+     "0 WIPEOUT 8 0 10 0 20 0 30 0 11 10 21 0 31 0 12 0 22 10 32 0 13 1 23 1 71 2 "
+     "14 -0.5 24 -0.5 14 0.5 24 -0.5 14 0.5 24 0 14 -0.5 24 0",
+     true,
+     {0, 5, 0},
+     {10, 10, 0}},
+    // Turned a quarter: u runs along +y and v along -x.
+    {"turned wipeout masking its left half",
+     "0 WIPEOUT 8 0 10 0 20 0 30 0 11 0 21 10 31 0 12 -10 22 0 32 0 13 1 23 1 71 2 "
+     "14 -0.5 24 -0.5 14 0 24 -0.5 14 0 24 0.5 14 -0.5 24 0.5",
+     true,
+     {-10, 0, 0},
+     {0, 5, 0}},
     {"xline", "0 XLINE 8 0 10 0 20 0 30 0 11 1 21 0 31 0", false, {}, {}},
     {"ray", "0 RAY 8 0 10 0 20 0 30 0 11 1 21 0 31 0", false, {}, {}},
     {"insert of an empty block", "0 INSERT 8 0 2 EMPTY 10 0 20 0 30 0", false, {}, {}},
