@@ -42,6 +42,9 @@ private:
     void updateTitles();
     void chooseAndOpen();
     bool save(Document& document);
+    // Save met a file that another program changed: asks Overwrite, Reload or
+    // Cancel; true when the drawing holds no unsaved changes afterwards.
+    bool resolveChangedOnDisk(Document& document);
     bool saveAs(Document& document);
     void setPreset(ViewCamera::Preset preset);
 
