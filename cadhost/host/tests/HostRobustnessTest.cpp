@@ -172,30 +172,33 @@ TEST_F(RobustnessTest, OpenRefusesWhatIsNotARegularFileAndTheHostGoesOn) {
 }
 
 TEST_F(RobustnessTest, AFileThatGrowsWhileItIsReadIsRefused) {
+    // Another program appends a little, often, for as long as the host runs
+    // (at most 64 MB): a read of the file always overlaps some of its writes.
     const QString path = mFolder.filePath(QStringLiteral("growing.dxf"));
     QByteArray start("  0\nSECTION\n  2\nHEADER\n");
-    for (int i = 0; i < 200000; ++i) {
+    for (int i = 0; i < 50000; ++i) {
         start += "999\nfiller comment line\n";
     }
     writeAll(path, start);
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         QFile file(path);
-        if (!file.open(QIODevice::Append)) {
+        if (!file.open(QIODevice::Append | QIODevice::Unbuffered)) {
             return;
         }
-        const QByteArray chunk = QByteArray("999\nappended\n").repeated(2000);
-        while (!stop) {
+        const QByteArray chunk = QByteArray("999\nappended\n").repeated(80);
+        for (qint64 written = 0; !stop && written < (qint64(64) << 20); written += chunk.size()) {
             file.write(chunk);
-            file.flush();
-            QThread::usleep(200);
+            QThread::usleep(100);
         }
     });
     const ProgramRun run = extents(path);
     stop = true;
     writer.join();
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(path)) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(path) &&
+                run.err.contains(QStringLiteral("changed while it was read")))
+        << run.err.toStdString();
 }
 
 TEST_F(RobustnessTest, BytesOfABinaryFileAreShownEscapedAndCut) {

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include "HostFixture.h"
+#include "PrivateBus.h"
 
 namespace cadhost::test {
 namespace {
@@ -169,6 +170,41 @@ TEST_F(SaveSafetyTest, AKillAtAnyStepOfASaveLeavesWholeFilesAndNoTemporaryOnes) 
         ASSERT_EQ(value(call(kApplication, kAppInterface, QStringLiteral("Quit"))), QVariant());
         ASSERT_TRUE(next.waitForExit());
     }
+}
+
+// A host that opens the drawing while another one is in the middle of saving
+// it must not take the running save's files for leftovers.
+TEST_F(SaveSafetyTest, OpeningDuringAnotherHostsSaveLeavesThatSaveAlone) {
+    const QByteArray newDrawing = editedDrawing();
+    ASSERT_TRUE(QDir().mkpath(mFolder.filePath(QStringLiteral("live"))));
+    const QString drawing =
+        copyDrawing(QStringLiteral("small.dxf"), QStringLiteral("live/small.dxf"));
+    uint pid = 0;
+    {
+        const ScopedEnvironment environment{{"CADHOST_TEST_STOP_AT", "backup-made"}};
+        startTestBuild({drawing});
+    }
+    ASSERT_EQ(value(call(kLine, kEntityInterface, QStringLiteral("Color"), {1})), QVariant());
+    pid = hostPid();
+    QDBusPendingCall pending = connection().asyncCall(saveCall(), 60000);
+    ASSERT_TRUE(waitUntilStopped(pid));
+    const QStringList during = entries(mFolder.filePath(QStringLiteral("live")));
+    ASSERT_EQ(during.size(), 3) << during.join(u' ').toStdString();
+
+    {
+        // A second host on a bus of its own opens the same drawing.
+        testsupport::PrivateBus otherBus;
+        testsupport::CadHostProcess other(otherBus);
+        ASSERT_TRUE(other.start({drawing})) << other.errorText().toStdString();
+        EXPECT_EQ(entries(mFolder.filePath(QStringLiteral("live"))), during);
+    }
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(pid), SIGCONT), 0);
+    pending.waitForFinished();
+    EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+    EXPECT_TRUE(readAll(drawing) == newDrawing);
+    EXPECT_EQ(entries(mFolder.filePath(QStringLiteral("live"))),
+              (QStringList{QStringLiteral("small.dxf"), QStringLiteral("small.dxf.bak")}));
 }
 
 TEST_F(SaveSafetyTest, TheBackupCopyFailsOnAReadErrorAndKeepsBothFiles) {
