@@ -1,9 +1,5 @@
 #include "Drawing.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "DrawingData.h"
 #include "EntityTags.h"
 
@@ -49,29 +45,6 @@ void DrawingData::updateHandSeed() {
 Drawing::Drawing() : mData(std::make_unique<DrawingData>()) {}
 Drawing::~Drawing() = default;
 
-static std::string readFile(const QString& path) {
-    const QByteArray name = path.toLocal8Bit();
-    std::FILE* f = std::fopen(name.constData(), "rb");
-    if (!f)
-        throw LoadError(path, 0, QString::fromLocal8Bit(std::strerror(errno)));
-    std::string bytes;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        if (size > 0)
-            bytes.reserve(static_cast<std::size_t>(size));
-        std::fseek(f, 0, SEEK_SET);
-    }
-    char buffer[1 << 16];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        bytes.append(buffer, got);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
-        throw LoadError(path, 0, QStringLiteral("cannot read the file"));
-    return bytes;
-}
-
 static std::unique_ptr<Drawing> build(std::unique_ptr<Drawing> drawing, DrawingData& data,
                                       std::string bytes, const QString& path) {
     data.path = path;
@@ -84,7 +57,9 @@ static std::unique_ptr<Drawing> build(std::unique_ptr<Drawing> drawing, DrawingD
 std::unique_ptr<Drawing> Drawing::load(const QString& path) {
     std::unique_ptr<Drawing> drawing(new Drawing());
     DrawingData& data = *drawing->mData;
-    return build(std::move(drawing), data, readFile(path), path);
+    FileContents file = readDrawingFile(path);
+    data.stamp = file.stamp;
+    return build(std::move(drawing), data, std::move(file.bytes), path);
 }
 
 std::unique_ptr<Drawing> Drawing::fromBytes(const QByteArray& bytes, const QString& path) {

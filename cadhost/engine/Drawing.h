@@ -118,9 +118,16 @@ public:
     // every placement that needs a measure of its own. For diagnostics and tests.
     [[nodiscard]] std::uint64_t blockWork() const;
 
+    // What save() does when another program wrote the file since it was read.
+    enum class IfChangedOnDisk { Refuse, Overwrite };
+
     // Writes the drawing in its own format and version, atomically, keeping
-    // the previous file as NAME.bak. Throws SaveError with a clear message.
-    void save();
+    // the previous file as NAME.bak; a drawing opened through a symbolic link
+    // is written to the link's target. Throws SaveError with a clear message,
+    // with Reason::ChangedOnDisk when the file changed since it was read and
+    // that is refused.
+    void save(IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse);
+    // Writes the drawing under another name, which it keeps from then on.
     void saveAs(const QString& path);
     // The whole file as save() would write it.
     [[nodiscard]] QByteArray toBytes() const;

@@ -2,6 +2,7 @@
 
 #include "DrawingData.h"
 #include "EntityTags.h"
+#include "Quote.h"
 
 namespace cad {
 
@@ -63,7 +64,7 @@ public:
                 ++end;
             if (end >= n) {
                 fail(n - 1, QStringLiteral("the file ends inside the %1 section: it is truncated")
-                                .arg(QString::fromStdString(section)));
+                                .arg(quoteBytes(section)));
             }
             if (section == "HEADER") {
                 header(i + 2, end);

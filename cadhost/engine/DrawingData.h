@@ -11,6 +11,7 @@
 
 #include "BlockBoxes.h"
 #include "Drawing.h"
+#include "DrawingFile.h"
 #include "EntityKind.h"
 #include "TagList.h"
 #include "TextCodec.h"
@@ -62,6 +63,8 @@ struct AcdsRecord {
 // Everything a loaded drawing holds; Drawing and Entity are its faces.
 struct DrawingData {
     QString path;
+    // The file as it was read or last saved; empty for a drawing from memory.
+    std::optional<FileStamp> stamp;
     std::unique_ptr<dxf::TagList> tags;
     dxf::TextCodec codec;
     std::string version;  // $ACADVER

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DrawingData.h"
+#include "Quote.h"
 
 namespace cad {
 
@@ -56,12 +57,8 @@ double EntityTags::real(std::size_t i) const {
                 if (e2 == std::errc() && p2 == t.data() + t.size())
                     goto parsed;
             }
-            throw NoExtents{
-                QStringLiteral("%1: the value \"%2\" of group %3 is not a number")
-                    .arg(where(*this, i))
-                    .arg(QString::fromLatin1(
-                        t.data(), static_cast<qsizetype>(std::min<std::size_t>(t.size(), 40))))
-                    .arg(code(i))};
+            throw NoExtents{QStringLiteral("%1: the value \"%2\" of group %3 is not a number")
+                                .arg(where(*this, i), quoteBytes(t), QString::number(code(i)))};
         }
     }
 parsed:
@@ -104,12 +101,8 @@ long long EntityTags::integer(std::size_t i) const {
     long long v = 0;
     auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
     if (ec != std::errc() || ptr != t.data() + t.size() || t.empty()) {
-        throw NoExtents{
-            QStringLiteral("%1: the value \"%2\" of group %3 is not a whole number")
-                .arg(where(*this, i))
-                .arg(QString::fromLatin1(
-                    t.data(), static_cast<qsizetype>(std::min<std::size_t>(t.size(), 40))))
-                .arg(code(i))};
+        throw NoExtents{QStringLiteral("%1: the value \"%2\" of group %3 is not a whole number")
+                            .arg(where(*this, i), quoteBytes(t), QString::number(code(i)))};
     }
     return v;
 }

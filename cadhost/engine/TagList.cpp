@@ -1,5 +1,7 @@
 #include "TagList.h"
 
+#include "Quote.h"
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -137,11 +139,9 @@ void TagList::splitAscii(const QString& file) {
         int code = 0;
         auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
         if (ec != std::errc() || ptr != codeText.data() + codeText.size() || codeText.empty()) {
-            throw LoadError(file, line,
-                            QStringLiteral("group code is not a number: \"%1\"")
-                                .arg(QString::fromLatin1(
-                                    codeText.data(),
-                                    static_cast<int>(std::min<std::size_t>(codeText.size(), 40)))));
+            throw LoadError(
+                file, line,
+                QStringLiteral("group code is not a number: \"%1\"").arg(quoteBytes(codeText)));
         }
         if (codeEnd >= n) {
             throw LoadError(

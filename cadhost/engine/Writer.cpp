@@ -1,8 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <QFileInfo>
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -127,83 +122,21 @@ QByteArray Drawing::toBytes() const {
     return QByteArray(out.data(), static_cast<qsizetype>(out.size()));
 }
 
-void Drawing::save() {
-    saveAs(mData->path);
+void Drawing::save(IfChangedOnDisk ifChanged) {
+    const QByteArray bytes = toBytes();
+    const std::optional<FileStamp> expected =
+        ifChanged == IfChangedOnDisk::Refuse ? mData->stamp : std::nullopt;
+    mData->stamp = writeDrawingFile(
+        mData->path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        expected);
+    mData->modified = false;
 }
 
 void Drawing::saveAs(const QString& path) {
     const QByteArray bytes = toBytes();
-    const QByteArray target = QFileInfo(path).absoluteFilePath().toLocal8Bit();
-    auto fail = [&](const char* what) {
-        throw SaveError(QStringLiteral("Cannot save %1: %2 (%3)")
-                            .arg(path, QString::fromLatin1(what),
-                                 QString::fromLocal8Bit(std::strerror(errno))));
-    };
-    struct stat old {};
-    const bool exists = ::stat(target.constData(), &old) == 0;
-    QByteArray temp = target + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        fail("cannot create a temporary file next to it");
-    const mode_t mode = exists ? (old.st_mode & 07777) : [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return static_cast<mode_t>(0666 & ~mask);
-    }();
-    ::fchmod(fd, mode);
-    const char* p = bytes.constData();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int e = errno;
-            ::close(fd);
-            ::unlink(temp.constData());
-            errno = e;
-            fail("writing failed");
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        errno = e;
-        fail("writing failed");
-    }
-    if (exists) {
-        // The previous file stays as NAME.bak; a hard link keeps the target in
-        // place until the rename below replaces it in one step.
-        const QByteArray bak = target + ".bak";
-        ::unlink(bak.constData());
-        if (::link(target.constData(), bak.constData()) != 0) {
-            std::FILE* in = std::fopen(target.constData(), "rb");
-            std::FILE* out = in ? std::fopen(bak.constData(), "wb") : nullptr;
-            char buffer[1 << 16];
-            std::size_t n = 0;
-            bool ok = in && out;
-            while (ok && (n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
-                ok = std::fwrite(buffer, 1, n, out) == n;
-            if (in)
-                std::fclose(in);
-            if (out && std::fclose(out) != 0)
-                ok = false;
-            if (!ok) {
-                const int e = errno;
-                ::unlink(temp.constData());
-                errno = e;
-                fail("cannot keep the previous file as .bak");
-            }
-        }
-    }
-    if (::rename(temp.constData(), target.constData()) != 0) {
-        const int e = errno;
-        ::unlink(temp.constData());
-        errno = e;
-        fail("cannot replace the file");
-    }
+    mData->stamp = writeDrawingFile(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        std::nullopt);
     mData->path = path;
     mData->modified = false;
 }

@@ -1,5 +1,9 @@
 #include <QRegularExpression>
 #include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
 
 #include "DrawingData.h"
 #include "EntityTags.h"
@@ -18,31 +22,97 @@ bool isRealCode(int code) {
     return code >= 1040 && code <= 1042;
 }
 
+// A stored number as it is, NaN and infinities included; nothing when the
+// text is no number at all.
+std::optional<double> storedReal(const EntityTags& tags, std::size_t i) {
+    const std::string_view raw = tags.value(i);
+    double v = 0.0;
+    if (tags.binaryAt(i)) {
+        if (raw.size() != sizeof v)
+            return std::nullopt;
+        std::memcpy(&v, raw.data(), sizeof v);
+        return v;
+    }
+    std::string_view t = dxf::trimmed(raw);
+    if (t.size() > 1 && t[0] == '+')
+        t.remove_prefix(1);
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || ptr != t.data() + t.size())
+        return std::nullopt;
+    return v;
+}
+
+// The value of the group at i (and of the groups that complete a point), as
+// stored. A number that cannot be read comes as its text, so that the rest
+// of the application's data can still be read.
 QVariant readValue(const DrawingData& d, const EntityTags& tags, std::size_t& i) {
     const int c = tags.code(i);
-    try {
-        if (isPointCode(c)) {
-            const Vec3 p = tags.point(i);
-            if (i + 1 < tags.size() && tags.code(i + 1) == c + 10)
+    const std::size_t first = i;
+    auto asText = [&] { return QVariant(d.decode(tags.text(first))); };
+    if (isPointCode(c)) {
+        QVariantList point{0.0, 0.0, 0.0};
+        for (int axis = 0; axis < 3; ++axis) {
+            if (axis > 0) {
+                if (i + 1 >= tags.size() || tags.code(i + 1) != c + 10 * axis)
+                    break;
                 ++i;
-            if (i + 1 < tags.size() && tags.code(i + 1) == c + 20)
-                ++i;
-            return QVariantList{p.x, p.y, p.z};
+            }
+            const std::optional<double> v = storedReal(tags, i);
+            if (!v)
+                return QVariant(d.decode(tags.text(i)));
+            point[axis] = *v;
         }
-        if (isRealCode(c))
-            return tags.real(i);
-        if (c == 1070 || c == 1071)
-            return static_cast<int>(tags.integer(i));
-        if (c == 1004) {
-            const std::string_view v = tags.value(i);
-            if (tags.binaryAt(i))
-                return QByteArray(v.data(), static_cast<qsizetype>(v.size()));
-            return QByteArray::fromHex(QByteArray(v.data(), static_cast<qsizetype>(v.size())));
-        }
-    } catch (const NoExtents&) {
-        return {};
+        return point;
     }
-    return d.decode(tags.binaryAt(i) ? tags.value(i) : tags.value(i));
+    if (isRealCode(c)) {
+        const std::optional<double> v = storedReal(tags, i);
+        return v ? QVariant(*v) : asText();
+    }
+    if (c == 1070 || c == 1071) {
+        try {
+            const long long v = tags.integer(i);
+            if (v >= INT32_MIN && v <= INT32_MAX)
+                return static_cast<int>(v);
+        } catch (const NoExtents&) {
+        }
+        return asText();
+    }
+    if (c == 1004) {
+        const std::string_view v = tags.value(i);
+        if (tags.binaryAt(i))
+            return QByteArray(v.data(), static_cast<qsizetype>(v.size()));
+        return QByteArray::fromHex(QByteArray(v.data(), static_cast<qsizetype>(v.size())));
+    }
+    return d.decode(tags.value(i));
+}
+
+// A whole number from the bus: signed, unsigned, or a real without a
+// fraction. An unsigned value is never read as a signed one (2^64-1 is no -1).
+std::optional<qlonglong> wholeNumber(const QVariant& v) {
+    bool ok = false;
+    switch (v.typeId()) {
+        case QMetaType::UChar:
+        case QMetaType::UShort:
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::ULongLong: {
+            const qulonglong u = v.toULongLong(&ok);
+            if (!ok || u > static_cast<qulonglong>(std::numeric_limits<qlonglong>::max()))
+                return std::nullopt;
+            return static_cast<qlonglong>(u);
+        }
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble(&ok);
+            if (!ok || !std::isfinite(d) || std::trunc(d) != d || std::fabs(d) > 9e15)
+                return std::nullopt;
+            return static_cast<qlonglong>(d);
+        }
+        default: {
+            const qlonglong n = v.toLongLong(&ok);
+            return ok ? std::optional<qlonglong>(n) : std::nullopt;
+        }
+    }
 }
 
 // Application names follow the rules of symbol-table names.
@@ -165,11 +235,11 @@ QString Entity::setXData(const std::vector<int>& codes, const std::vector<QVaria
                 return QStringLiteral("value %1 of group %2 is not a number").arg(index).arg(c);
             out.push_back({c, formatReal(r), false});
         } else if (c == 1070 || c == 1071) {
-            bool ok = false;
-            const qlonglong n = v.toLongLong(&ok);
+            const std::optional<qlonglong> number = wholeNumber(v);
+            const qlonglong n = number.value_or(0);
             const bool fits =
                 c == 1070 ? (n >= -32768 && n <= 32767) : (n >= INT32_MIN && n <= INT32_MAX);
-            if (!ok || !fits)
+            if (!number || !fits)
                 return QStringLiteral("value %1 of group %2 is not a whole number in range")
                     .arg(index)
                     .arg(c);

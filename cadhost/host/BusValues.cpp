@@ -45,8 +45,13 @@ QVariant toBus(int code, const QVariant& value) {
         }
         return QVariant::fromValue(numbers);
     }
-    if (code == 1070) {
+    if (code == 1070 && value.typeId() == QMetaType::Int) {
         return QVariant::fromValue(static_cast<short>(value.toInt()));
+    }
+    if (!value.isValid()) {
+        // A bus variant cannot be empty; the caller must hear why instead.
+        throw BusError(QStringLiteral("AutoCAD.Error.Failed"),
+                       QStringLiteral("GetXData: the value of group %1 cannot be read").arg(code));
     }
     return value;
 }

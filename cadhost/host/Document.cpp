@@ -40,9 +40,18 @@ void Document::erase(cad::Entity& entity) {
     emit changed();
 }
 
-void Document::save() {
-    mDrawing->save();
+void Document::save(cad::Drawing::IfChangedOnDisk ifChanged) {
+    mDrawing->save(ifChanged);
     emit changed();
+}
+
+void Document::reload() {
+    std::unique_ptr<cad::Drawing> fresh = cad::Drawing::load(mDrawing->path());
+    // The views hear of the new drawing before the old one's entities go.
+    std::swap(mDrawing, fresh);
+    mErased.clear();
+    emit changed();
+    emit regenerated();
 }
 
 void Document::saveAs(const QString& path) {

@@ -36,9 +36,14 @@ public:
                                    const std::vector<QVariant>& values);
     void erase(cad::Entity& entity);
 
-    // Writes the drawing; throws cad::SaveError and keeps it modified on failure.
-    void save();
+    // Writes the drawing; throws cad::SaveError and keeps it modified on
+    // failure. By default a file that another program changed since it was
+    // read is not replaced (SaveError::Reason::ChangedOnDisk).
+    void save(cad::Drawing::IfChangedOnDisk ifChanged = cad::Drawing::IfChangedOnDisk::Refuse);
     void saveAs(const QString& path);
+    // Reads the drawing anew from its file, dropping the changes made here;
+    // throws cad::LoadError and keeps the drawing as it was on failure.
+    void reload();
 
     // Asks the views to draw the drawing anew.
     void regen();

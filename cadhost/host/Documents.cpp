@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "DrawingFile.h"
+
 namespace cadhost {
 
 namespace {
@@ -25,7 +27,11 @@ Document* Documents::open(const QString& path) {
             return found;
         }
     }
-    auto drawing = cad::Drawing::load(QFileInfo(path).absoluteFilePath());
+    const QString file = QFileInfo(path).absoluteFilePath();
+    // Before anything else of this drawing is read or written: what a killed
+    // save of it left behind goes.
+    cad::removeStaleSaveFiles(file);
+    auto drawing = cad::Drawing::load(file);
     mDocuments.push_back(std::make_unique<Document>(mNextId++, std::move(drawing)));
     Document* document = mDocuments.back().get();
     emit opened(document);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QTimer>
+#include <cstdio>
 
 #include "BusError.h"
 #include "PeerServer.h"
@@ -45,7 +46,22 @@ QString Host::publish(QDBusConnection connection) {
         return QStringLiteral("%1 is owned by another host").arg(kServiceName);
     }
     mOwnsName = true;
+    watchBus();
     return {};
+}
+
+void Host::watchBus() {
+    auto* timer = new QTimer(this);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        if (!mBus.isConnected()) {
+            timer->stop();
+            std::fprintf(stderr, "cadhost: the session bus has gone; the host ends\n");
+            mOwnsName = false;
+            quit();
+        }
+    });
+    timer->start();
 }
 
 void Host::setVisible(bool visible) {

@@ -42,6 +42,8 @@ public:
 
 private:
     void finish();
+    // Ends the host once its bus has gone: nobody could reach it any more.
+    void watchBus();
 
     bool mWithWindow;
     bool mVisible = false;

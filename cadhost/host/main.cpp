@@ -12,6 +12,7 @@
 #include "Host.h"
 #include "Options.h"
 #include "RuntimeDir.h"
+#include "TerminationSignals.h"
 #include "ui/MainWindow.h"
 
 namespace {
@@ -55,7 +56,14 @@ bool nameIsOwned(QDBusConnection& bus) {
 
 }  // namespace
 
+#ifdef CADHOST_TEST_HOOKS
+#include "TestHooks.h"
+#endif
+
 int main(int argc, char** argv) {
+#ifdef CADHOST_TEST_HOOKS
+    cadhost::test::installTestHooks();
+#endif
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -94,6 +102,10 @@ int main(int argc, char** argv) {
     }
 
     cadhost::Host host(options.withWindow);
+    // A signal to end takes the same way out as Quit, so that nothing is left behind.
+    cadhost::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &cadhost::TerminationSignals::received, &host,
+                     [&host] { host.quit(); });
     for (const QString& file : options.files) {
         if (host.window()) {
             host.window()->openWithMessage(file);

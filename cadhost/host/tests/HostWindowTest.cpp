@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <deque>
 
 #include "Host.h"
 #include "ui/DrawingView.h"
@@ -181,6 +189,217 @@ TEST(HostDocumentTest, AnUnreadableDrawingLeavesNoDocument) {
     }
     EXPECT_TRUE(host.documents().isEmpty());
     EXPECT_EQ(host.documents().active(), nullptr);
+}
+
+// Answers the message boxes the window shows, in order: each answer names a
+// standard button or the text of one of the box's own buttons. Every box's
+// text is kept for the test to read.
+class BoxAnswers : public QObject {
+public:
+    struct Answer {
+        QMessageBox::StandardButton standard = QMessageBox::NoButton;
+        QString text;
+    };
+
+    BoxAnswers(std::initializer_list<Answer> answers) : mAnswers(answers) {
+        connect(&mTimer, &QTimer::timeout, this, [this] { answer(); });
+        mTimer.start(10);
+    }
+    [[nodiscard]] const QStringList& texts() const { return mTexts; }
+
+private:
+    void answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) {
+            return;
+        }
+        mTexts.append(box->text());
+        QAbstractButton* button = nullptr;
+        if (!mAnswers.empty()) {
+            const Answer next = mAnswers.front();
+            mAnswers.pop_front();
+            button = next.standard != QMessageBox::NoButton ? box->button(next.standard) : nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                if (!next.text.isEmpty() && b->text().remove(u'&') == next.text) {
+                    button = b;
+                }
+            }
+        }
+        // A box the test did not expect is cancelled (or closed), never left open.
+        if (!button) {
+            button = box->button(QMessageBox::Cancel) ? box->button(QMessageBox::Cancel)
+                                                      : box->button(QMessageBox::Ok);
+        }
+        if (button) {
+            button->click();
+        } else {
+            box->reject();
+        }
+    }
+
+    std::deque<Answer> mAnswers;
+    QStringList mTexts;
+    QTimer mTimer;
+};
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+QAction* fileAction(MainWindow& window, const QString& text) {
+    for (QAction* menu : window.menuBar()->actions()) {
+        if (!menu->menu()) {
+            continue;
+        }
+        for (QAction* action : menu->menu()->actions()) {
+            if (action->text().remove(u'&') == text) {
+                return action;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The edit a client makes over the bus, as the automation server makes it.
+void changeOverTheBus(Document& document) {
+    cad::Entity* line = document.drawing().entity(QStringLiteral("31"));
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(
+        document.setXData(*line, {1001, 1000}, {QStringLiteral("name"), QStringLiteral("door")})
+            .isEmpty());
+}
+
+struct CloseCase {
+    QMessageBox::StandardButton answer;
+    bool stillOpen;
+    bool fileSaved;
+};
+
+TEST(HostWindowPromptTest, ClosingAChangedDrawingAsksWhetherToSaveIt) {
+    for (const CloseCase& c : {CloseCase{QMessageBox::Cancel, true, false},
+                               CloseCase{QMessageBox::Discard, false, false},
+                               CloseCase{QMessageBox::Save, false, true}}) {
+        QTemporaryDir folder;
+        const QString path = copyInto(folder, QStringLiteral(CADHOST_TEST_DATA "/small.dxf"));
+        const QByteArray before = readAll(path);
+        Host host(true);
+        Document* document = host.open(path);
+        changeOverTheBus(*document);
+        BoxAnswers answers({{c.answer, {}}});
+        host.window()->findChild<QMdiArea*>()->activeSubWindow()->close();
+        QTest::qWait(20);
+
+        ASSERT_EQ(answers.texts().size(), 1) << c.answer;
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("small.dxf")));
+        EXPECT_EQ(host.documents().isEmpty(), !c.stillOpen) << c.answer;
+        EXPECT_EQ(readAll(path) != before, c.fileSaved) << c.answer;
+        if (c.stillOpen) {
+            EXPECT_TRUE(document->isModified());
+        }
+    }
+}
+
+TEST(HostWindowPromptTest, QuittingTheWindowAsksForEachChangedDrawingOnly) {
+    QTemporaryDir folder;
+    const QString changed = copyInto(folder, QStringLiteral(CADHOST_TEST_DATA "/small.dxf"));
+    QDir().mkdir(folder.filePath(QStringLiteral("other")));
+    const QString unchanged = folder.filePath(QStringLiteral("other/small.dxf"));
+    ASSERT_TRUE(QFile::copy(changed, unchanged));
+    const QByteArray before = readAll(changed);
+    Host host(true);
+    Document* document = host.open(changed);
+    (void)host.open(unchanged);
+    changeOverTheBus(*document);
+    {
+        BoxAnswers answers({{QMessageBox::Cancel, {}}});
+        fileAction(*host.window(), QStringLiteral("Quit"))->trigger();
+        QTest::qWait(20);
+        EXPECT_EQ(answers.texts().size(), 1);
+        EXPECT_EQ(host.documents().all().size(), 2u);
+        EXPECT_TRUE(readAll(changed) == before);
+    }
+    {
+        BoxAnswers answers({{QMessageBox::Save, {}}});
+        fileAction(*host.window(), QStringLiteral("Quit"))->trigger();
+        // The host ends the program's event loop, as it would in the program.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+        guard.start(10000);
+        EXPECT_EQ(QApplication::exec(), 0);
+        EXPECT_EQ(answers.texts().size(), 1);
+        EXPECT_TRUE(host.documents().isEmpty());
+        EXPECT_TRUE(readAll(changed).contains("door"));
+    }
+}
+
+struct ChangedOnDiskCase {
+    QString answer;
+    QByteArray fileHas;  // a mark of whose version the file holds afterwards
+    bool stillModified;
+};
+
+TEST(HostWindowPromptTest, SavingOverAnotherProgramsVersionAsksOverwriteOrReload) {
+    for (const ChangedOnDiskCase& c :
+         {ChangedOnDiskCase{QStringLiteral("Overwrite"), "door", false},
+          ChangedOnDiskCase{QStringLiteral("Reload"), "theirs", false},
+          ChangedOnDiskCase{QStringLiteral("Cancel"), "theirs", true}}) {
+        QTemporaryDir folder;
+        const QString path = copyInto(folder, QStringLiteral(CADHOST_TEST_DATA "/small.dxf"));
+        Host host(true);
+        Document* document = host.open(path);
+        changeOverTheBus(*document);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write("999\ntheirs\n");
+        }
+        BoxAnswers answers({{QMessageBox::NoButton, c.answer}});
+        fileAction(*host.window(), QStringLiteral("Save"))->trigger();
+        QTest::qWait(20);
+
+        ASSERT_EQ(answers.texts().size(), 1) << c.answer.toStdString();
+        EXPECT_TRUE(answers.texts()[0].contains(QStringLiteral("changed on disk")));
+        const QByteArray now = readAll(path);
+        EXPECT_TRUE(now.contains(c.fileHas)) << c.answer.toStdString();
+        EXPECT_EQ(document->isModified(), c.stillModified) << c.answer.toStdString();
+        if (c.answer == QStringLiteral("Reload")) {
+            // The drawing shows the file's version: the change made here is gone.
+            EXPECT_TRUE(document->drawing()
+                            .entity(QStringLiteral("31"))
+                            ->xdata(QStringLiteral("name"))
+                            .empty());
+        }
+    }
+}
+
+TEST(HostWindowPromptTest, OpeningWhatIsNoDrawingShowsWhyInABox) {
+    QTemporaryDir folder;
+    const QString dir = folder.filePath(QStringLiteral("d.dxf"));
+    QDir().mkdir(dir);
+    const QString noise = folder.filePath(QStringLiteral("noise.dxf"));
+    {
+        QFile file(noise);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("\x9f\x02\x1b") + QByteArray(500, '\xee'));
+    }
+    struct Case {
+        QString path;
+        QString says;
+    };
+    Host host(true);
+    for (const Case& c : {Case{dir, QStringLiteral("folder")},
+                          Case{noise, QStringLiteral("\\x9f\\x02\\x1b\\xee")}}) {
+        BoxAnswers answers({{QMessageBox::Ok, {}}});
+        host.window()->openWithMessage(c.path);
+        ASSERT_EQ(answers.texts().size(), 1) << c.path.toStdString();
+        const QString text = answers.texts()[0];
+        EXPECT_TRUE(text.contains(c.path) && text.contains(c.says)) << text.toStdString();
+        EXPECT_LT(text.size(), c.path.size() + 300) << text.toStdString();
+        EXPECT_TRUE(host.documents().isEmpty());
+    }
 }
 
 }  // namespace

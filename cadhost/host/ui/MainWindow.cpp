@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 
 #include "../Host.h"
@@ -215,9 +216,10 @@ void MainWindow::openWithMessage(const QString& path) {
         RecentFiles::add(document->path());
         fillRecentMenu();
     } catch (const cad::LoadError& e) {
-        QMessageBox::critical(
-            this, tr("Open drawing"),
-            tr("%1 cannot be read.\nLine %2: %3").arg(e.file()).arg(e.line()).arg(e.message()));
+        const QString where =
+            e.line() > 0 ? tr("Line %1: %2").arg(e.line()).arg(e.message()) : e.message();
+        QMessageBox::critical(this, tr("Open drawing"),
+                              tr("%1 cannot be read.\n%2").arg(e.file(), where));
     }
 }
 
@@ -234,9 +236,41 @@ bool MainWindow::save(Document& document) {
         document.save();
         return true;
     } catch (const cad::SaveError& e) {
+        if (e.reason() == cad::SaveError::Reason::ChangedOnDisk) {
+            return resolveChangedOnDisk(document);
+        }
         QMessageBox::critical(this, tr("Save drawing"), QString::fromLocal8Bit(e.what()));
         return false;
     }
+}
+
+bool MainWindow::resolveChangedOnDisk(Document& document) {
+    QMessageBox box(QMessageBox::Warning, tr("Save drawing"),
+                    tr("%1 was changed on disk by another program since it was opened.\n"
+                       "Overwrite it with this version, or reload it and drop the changes made "
+                       "here?")
+                        .arg(document.path()),
+                    QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("changedOnDiskBox"));
+    QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton* reload = box.addButton(tr("&Reload"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    try {
+        if (box.clickedButton() == overwrite) {
+            document.save(cad::Drawing::IfChangedOnDisk::Overwrite);
+            return true;
+        }
+        if (box.clickedButton() == reload) {
+            document.reload();
+            return true;
+        }
+    } catch (const cad::SaveError& e) {
+        QMessageBox::critical(this, tr("Save drawing"), QString::fromLocal8Bit(e.what()));
+    } catch (const cad::LoadError& e) {
+        QMessageBox::critical(this, tr("Reload drawing"), QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }
 
 bool MainWindow::saveAs(Document& document) {

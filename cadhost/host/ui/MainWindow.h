@@ -44,6 +44,9 @@ private:
     void chooseAndOpen();
     void fillRecentMenu();
     bool save(Document& document);
+    // Save met a file that another program changed: asks Overwrite, Reload or
+    // Cancel; true when the drawing holds no unsaved changes afterwards.
+    bool resolveChangedOnDisk(Document& document);
     bool saveAs(Document& document);
     void setPreset(ViewCamera::Preset preset);
 

@@ -1,0 +1,11 @@
+#pragma once
+
+namespace cadhost::test {
+
+// Only the test build of the host calls this: it lets the environment stop a
+// save at a step (CADHOST_TEST_STOP_AT=backup-made, ...) and give it faults of
+// the file system (CADHOST_TEST_WITHOUT_HARD_LINKS=1,
+// CADHOST_TEST_BACKUP_READ_FAILS=1).
+void installTestHooks();
+
+}  // namespace cadhost::test
