@@ -7,6 +7,7 @@
 #include <map>
 
 #include "Connection.h"
+#include "DatasetError.h"
 #include "Schema.h"
 #include "Statement.h"
 
@@ -89,13 +90,14 @@ qint64& TableStore::highestRowid() {
     return highestRowids()[mTableKey];
 }
 
-qint64 TableStore::insert(const std::vector<QVariant>& values) {
-    // Rows of other connections count too: the new rowid must be free.
+qint64 TableStore::storedMaxRowid() {
     mMaxRowid->reset();
     const qint64 stored = mMaxRowid->step() ? mMaxRowid->columnInt64(0) : 0;
     mMaxRowid->reset();
-    qint64& highest = highestRowid();
-    highest = std::max(highest, stored);
+    return stored;
+}
+
+void TableStore::insertAfter(qint64 highest, const std::vector<QVariant>& values) {
     mInsert->reset();
     // At the end of the range SQLite picks a free rowid by itself.
     if (highest < std::numeric_limits<qint64>::max())
@@ -106,6 +108,23 @@ qint64 TableStore::insert(const std::vector<QVariant>& values) {
         mInsert->bind(int(i) + 2, values[i]);
     mInsert->step();
     mInsert->reset();
+}
+
+qint64 TableStore::insert(const std::vector<QVariant>& values) {
+    qint64& highest = highestRowid();
+    if (!mMaxRowidRead) {
+        highest = std::max(highest, storedMaxRowid());
+        mMaxRowidRead = true;
+    }
+    try {
+        insertAfter(highest, values);
+    } catch (const DatasetError&) {
+        // Another connection wrote rows above the highest rowid seen here.
+        if (sqlite3_extended_errcode(mConnection->db()) != SQLITE_CONSTRAINT_ROWID)
+            throw;
+        highest = std::max(highest, storedMaxRowid());
+        insertAfter(highest, values);
+    }
     const qint64 rowid = sqlite3_last_insert_rowid(mConnection->db());
     highest = std::max(highest, rowid);
     mCache.erase(rowid);

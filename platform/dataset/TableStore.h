@@ -43,6 +43,9 @@ private:
     // The highest rowid seen in this table by this process, shared by every
     // store on the same file and kept after they are gone.
     [[nodiscard]] qint64& highestRowid();
+    [[nodiscard]] qint64 storedMaxRowid();
+    // Writes the row under the rowid after highest.
+    void insertAfter(qint64 highest, const std::vector<QVariant>& values);
 
     std::shared_ptr<Connection> mConnection;
     std::vector<FieldDef> mDefs;
@@ -54,6 +57,7 @@ private:
     std::unique_ptr<Statement> mUpdate;
     std::unique_ptr<Statement> mDelete;
     std::unordered_map<qint64, std::vector<QVariant>> mCache;
+    bool mMaxRowidRead = false;
 };
 
 }  // namespace dataset

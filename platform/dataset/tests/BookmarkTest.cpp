@@ -87,16 +87,26 @@ TEST(TableBookmarks, ABookmarkOfAGoneRecordNeverReachesANewOne) {
     }
 }
 
-// A file whose rows were written by another program opens as always; posted
-// rows take rowids after its rows.
+// Rows written by another program keep their rowids: a posted row takes the
+// next free one, also when the other rows came after the table's last post,
+// and the running totals count every row.
 TEST(TableBookmarks, RowsOfAnotherWriterKeepTheirRowids) {
     TestTable t(3);
     Table& table = t.table();
     table.open();
-    test::storeRows(t.file(), 2);  // rowids 4 and 5, behind the table's back
+    test::storeRows(t.file(), 1);  // rowid 4, behind the table's back
     postRows(table, 1);
-    EXPECT_EQ(table.bookmark(), 6);
-    EXPECT_EQ(test::scalar(t.file(), QStringLiteral("select count(*) from spec")).toInt(), 6);
+    EXPECT_EQ(table.bookmark(), 5);
+    test::storeRows(t.file(), 2);  // rowids 6 and 7
+    postRows(table, 1);
+    EXPECT_EQ(table.bookmark(), 8);
+    EXPECT_EQ(test::scalar(t.file(), QStringLiteral("select count(*) from spec")).toInt(), 8);
+    Query sum;
+    sum.setDatabaseName(t.folder());
+    sum.sql().append(QStringLiteral("select sum(kol_vo) as k from spec;"));
+    sum.open();
+    EXPECT_EQ(sum.asFloat(QStringLiteral("k")),
+              test::scalar(t.file(), QStringLiteral("select sum(kol_vo) from spec")).toDouble());
 }
 
 }  // namespace
