@@ -232,6 +232,7 @@ void Table::open() {
     d->connection = std::move(connection);
     d->store = std::move(store);
     d->connection->attach(this);
+    ++d->recordsVersion;
     d->state = State::Browse;
     d->cur = d->rowids.empty() ? -1 : 0;
     d->insertAt = -1;
@@ -253,6 +254,7 @@ void Table::close() {
     d->store.reset();
     d->connection.reset();
     d->state = State::Inactive;
+    ++d->recordsVersion;
     d->rowids.clear();
     d->cur = -1;
     d->insertAt = -1;
@@ -270,6 +272,7 @@ void Table::refresh() {
     const Bookmark current = bookmark();
     d->store->forget();
     d->rowids = d->store->rowids();
+    ++d->recordsVersion;
     const int n = d->count();
     const int kept = indexOfBookmark(current);
     if (d->state == State::Edit && kept < 0) {
@@ -392,6 +395,10 @@ int Table::indexOfBookmark(Bookmark bookmark) const {
     return int(it - d->rowids.begin());
 }
 
+quint64 Table::recordsVersion() const {
+    return d->recordsVersion;
+}
+
 void Table::insert() {
     d->openRow(false);
 }
@@ -484,6 +491,7 @@ void Table::deleteRecord() {
     d->store->remove(rowid);
     const int removed = d->cur;
     d->rowids.erase(d->rowids.begin() + removed);
+    ++d->recordsVersion;
     const int n = d->count();
     d->cur = std::min(d->cur, n - 1);
     d->eof = d->bof = n == 0;

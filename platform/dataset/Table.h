@@ -17,7 +17,10 @@ namespace dataset {
 enum class State { Inactive, Browse, Edit, Insert };
 
 // A record's identity that survives moves, inserts and deletes of other rows
-// (the SQLite rowid). A bookmark of a deleted row is no longer valid.
+// (the SQLite rowid). A bookmark of a deleted row is no longer valid, and it
+// never becomes valid again: the rows a table inserts take rowids above every
+// one this process has seen in the file, so a record posted after the table
+// was emptied (by SQL too) is never reached through an older bookmark.
 using Bookmark = qint64;
 // What bookmark() answers when there is no current stored record.
 inline constexpr Bookmark kNoBookmark = std::numeric_limits<qint64>::min();
@@ -97,6 +100,10 @@ public:
     [[nodiscard]] Bookmark bookmarkAt(int viewRow) const;
     // Position of a bookmark in table order (0-based), or -1.
     [[nodiscard]] int indexOfBookmark(Bookmark bookmark) const;
+    // Increases whenever stored records may have gone (a delete, a refresh
+    // after SQL, close, open): whoever keeps bookmarks checks them again
+    // then, also while the views hear nothing.
+    [[nodiscard]] quint64 recordsVersion() const;
 
     void insert();
     void append();

@@ -57,6 +57,7 @@ struct Table::Impl {
     bool bof = true;
     std::vector<QVariant> pending;
     bool modified = false;
+    quint64 recordsVersion = 0;
 };
 
 }  // namespace dataset

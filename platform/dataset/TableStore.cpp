@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "Connection.h"
+#include "DatasetError.h"
 #include "Schema.h"
 #include "Statement.h"
 
@@ -16,13 +18,22 @@ namespace {
 // Enough rows for a few screens of a grid; the cache is dropped when full.
 constexpr std::size_t kCacheLimit = 1024;
 
+// Never destroyed, like the registry of connections: a table held by a
+// static object may post after the statics of this file are gone.
+std::map<QString, qint64>& highestRowids() {
+    static auto* marks = new std::map<QString, qint64>;
+    return *marks;
+}
+
 }  // namespace
 
 TableStore::TableStore(std::shared_ptr<Connection> connection, const QString& table,
                        const std::vector<FieldDef>& defs)
-    : mConnection(std::move(connection)), mDefs(defs) {
+    : mConnection(std::move(connection)),
+      mDefs(defs),
+      mTableKey(mConnection->filePath() + QLatin1Char('\n') + table.toLower()) {
     const std::vector<QString> stored = checkFields(*mConnection, table, defs);
-    QStringList columns, placeholders, assignments;
+    QStringList columns, placeholders{QStringLiteral("?")}, assignments;
     for (const QString& column : stored) {
         columns << quoteIdentifier(column);
         placeholders << QStringLiteral("?");
@@ -32,10 +43,12 @@ TableStore::TableStore(std::shared_ptr<Connection> connection, const QString& ta
     const QString list = columns.join(QLatin1String(", "));
     mSelectRowids = std::make_unique<Statement>(
         *mConnection, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(name));
+    mMaxRowid = std::make_unique<Statement>(*mConnection,
+                                            QStringLiteral("SELECT max(rowid) FROM %1").arg(name));
     mSelect = std::make_unique<Statement>(
         *mConnection, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(list, name));
     mInsert = std::make_unique<Statement>(
-        *mConnection, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        *mConnection, QStringLiteral("INSERT INTO %1 (rowid, %2) VALUES (%3)")
                           .arg(name, list, placeholders.join(QLatin1String(", "))));
     mUpdate = std::make_unique<Statement>(*mConnection,
                                           QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
@@ -52,6 +65,8 @@ std::vector<qint64> TableStore::rowids() {
     while (mSelectRowids->step())
         result.push_back(mSelectRowids->columnInt64(0));
     mSelectRowids->reset();
+    if (!result.empty())
+        highestRowid() = std::max(highestRowid(), result.back());
     return result;
 }
 
@@ -71,13 +86,47 @@ const std::vector<QVariant>& TableStore::row(qint64 rowid) {
     return mCache.emplace(rowid, std::move(values)).first->second;
 }
 
-qint64 TableStore::insert(const std::vector<QVariant>& values) {
+qint64& TableStore::highestRowid() {
+    return highestRowids()[mTableKey];
+}
+
+qint64 TableStore::storedMaxRowid() {
+    mMaxRowid->reset();
+    const qint64 stored = mMaxRowid->step() ? mMaxRowid->columnInt64(0) : 0;
+    mMaxRowid->reset();
+    return stored;
+}
+
+void TableStore::insertAfter(qint64 highest, const std::vector<QVariant>& values) {
     mInsert->reset();
+    // At the end of the range SQLite picks a free rowid by itself.
+    if (highest < std::numeric_limits<qint64>::max())
+        mInsert->bindInt64(1, highest + 1);
+    else
+        mInsert->bind(1, QVariant());
     for (std::size_t i = 0; i < values.size(); ++i)
-        mInsert->bind(int(i) + 1, values[i]);
+        mInsert->bind(int(i) + 2, values[i]);
     mInsert->step();
     mInsert->reset();
+}
+
+qint64 TableStore::insert(const std::vector<QVariant>& values) {
+    qint64& highest = highestRowid();
+    if (!mMaxRowidRead) {
+        highest = std::max(highest, storedMaxRowid());
+        mMaxRowidRead = true;
+    }
+    try {
+        insertAfter(highest, values);
+    } catch (const DatasetError&) {
+        // Another connection wrote rows above the highest rowid seen here.
+        if (sqlite3_extended_errcode(mConnection->db()) != SQLITE_CONSTRAINT_ROWID)
+            throw;
+        highest = std::max(highest, storedMaxRowid());
+        insertAfter(highest, values);
+    }
     const qint64 rowid = sqlite3_last_insert_rowid(mConnection->db());
+    highest = std::max(highest, rowid);
     mCache.erase(rowid);
     return rowid;
 }

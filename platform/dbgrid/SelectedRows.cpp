@@ -5,6 +5,17 @@
 
 namespace dbgrid {
 
+void SelectedRows::setTable(dataset::Table* table) {
+    mTable = table;
+    mSeenVersion = table != nullptr ? table->recordsVersion() : 0;
+    dropMissing();
+}
+
+int SelectedRows::count() const {
+    sync();
+    return int(mBookmarks.size());
+}
+
 dataset::Bookmark SelectedRows::at(int index) const {
     if (index < 0 || index >= count())
         throw dataset::DatasetError("List index out of bounds (" + std::to_string(index) + ")");
@@ -12,15 +23,16 @@ dataset::Bookmark SelectedRows::at(int index) const {
 }
 
 bool SelectedRows::contains(dataset::Bookmark bookmark) const {
+    sync();
     return mMembers.count(bookmark) != 0;
 }
 
 void SelectedRows::clear() {
-    if (mBookmarks.empty())
-        return;
+    const bool wasEmpty = mBookmarks.empty();
     mBookmarks.clear();
     mMembers.clear();
-    changed();
+    if (!wasEmpty)
+        changed();
 }
 
 bool SelectedRows::currentRowSelected() const {
@@ -39,10 +51,11 @@ void SelectedRows::setCurrentRowSelected(bool selected) {
 void SelectedRows::setSelected(dataset::Bookmark bookmark, bool selected) {
     if (bookmark == dataset::kNoBookmark)
         return;
+    sync();
     if (!selected) {
         if (mMembers.erase(bookmark) == 0)
             return;
-        mBookmarks.erase(std::find(mBookmarks.begin(), mBookmarks.end(), bookmark));
+        std::erase(mBookmarks, bookmark);
         changed();
         return;
     }
@@ -62,17 +75,35 @@ void SelectedRows::setSelected(dataset::Bookmark bookmark, bool selected) {
 }
 
 void SelectedRows::prune() {
-    if (mTable == nullptr)
+    if (mTable != nullptr)
+        mSeenVersion = mTable->recordsVersion();
+    dropMissing();
+}
+
+void SelectedRows::sync() const {
+    if (mTable == nullptr) {
+        dropMissing();
         return;
+    }
+    const quint64 version = mTable->recordsVersion();
+    if (version == mSeenVersion)
+        return;
+    mSeenVersion = version;
+    dropMissing();
+}
+
+void SelectedRows::dropMissing() const {
     const auto before = mBookmarks.size();
-    if (!mTable->isActive()) {
+    if (mTable == nullptr || !mTable->isActive()) {
         mBookmarks.clear();
     } else {
         std::erase_if(mBookmarks,
                       [this](dataset::Bookmark b) { return !mTable->bookmarkValid(b); });
     }
-    if (mBookmarks.size() != before)
-        changed();
+    if (mBookmarks.size() == before)
+        return;
+    mMembers = std::unordered_set<dataset::Bookmark>(mBookmarks.begin(), mBookmarks.end());
+    changed();
 }
 
 void SelectedRows::changed() const {

@@ -6,7 +6,10 @@
 #include <QPointer>
 #include <QWindow>
 
+#include <algorithm>
+
 #include "HelpWindow.h"
+#include "Placement.h"
 
 namespace help {
 
@@ -16,6 +19,7 @@ struct State {
     QString file;
     QString folder;
     QPointer<HelpWindow> window;
+    bool placed = false;  // shown before: keep where the user put it
 };
 
 State& state() {
@@ -23,22 +27,49 @@ State& state() {
     return s;
 }
 
-// The help window must take clicks while a modal dialog runs, as the help
-// viewer of a desktop does: a window is not blocked by a modal window that it
-// belongs to, so it is tied to the topmost one.
-void belongToModalWindow(HelpWindow* window) {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == window) {
-        return;
+// A shown window of the program, other than the help window, that floats
+// above other programs (the main window), or null.
+QWidget* floatingWindow(const HelpWindow* window) {
+    const auto widgets = QApplication::topLevelWidgets();
+    const auto it = std::find_if(widgets.begin(), widgets.end(), [window](const QWidget* widget) {
+        return widget != window && widget->isVisible() &&
+               widget->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+    });
+    return it == widgets.end() ? nullptr : *it;
+}
+
+// The window that asked for help: the modal dialog that runs, or else the
+// program's active window. A help window that was just closed can still be
+// the active one; the floating main window asks then.
+QWidget* requester(const HelpWindow* window) {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        return modal;
+    }
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active != window && active->isVisible()) {
+        return active;
+    }
+    return floatingWindow(window);
+}
+
+// The help window opens in front of the window that asked for it: it belongs
+// to that window, which window managers keep it above, and floats as high as
+// the program's own windows do. Belonging to a modal dialog also lets it take
+// clicks while the dialog runs, as the help viewer of a desktop does: a window
+// is not blocked by a modal window that it belongs to.
+void bringInFront(HelpWindow* window, QWidget* owner) {
+    const bool onTop = floatingWindow(window) != nullptr;
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     }
     window->winId();
-    QWindow* owner = nullptr;
-    if (modal != nullptr) {
-        modal->winId();
-        owner = modal->windowHandle();
+    QWindow* ownerHandle = nullptr;
+    if (owner != nullptr) {
+        owner->winId();
+        ownerHandle = owner->windowHandle();
     }
     if (QWindow* handle = window->windowHandle()) {
-        handle->setTransientParent(owner);
+        handle->setTransientParent(ownerHandle);
     }
 }
 
@@ -48,6 +79,7 @@ void show(const QString& anchor) {
     State& s = state();
     if (s.window.isNull()) {
         s.window = new HelpWindow();
+        s.placed = false;
         s.window->setAttribute(Qt::WA_QuitOnClose, false);
         // The window belongs to no other window, so it goes when the program does.
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, s.window,
@@ -62,7 +94,12 @@ void show(const QString& anchor) {
     if (!anchor.isEmpty() && s.window->hasAnchor(anchor)) {
         s.window->jumpTo(anchor);
     }
-    belongToModalWindow(s.window);
+    QWidget* owner = requester(s.window);
+    bringInFront(s.window, owner);
+    if (!s.window->isVisible()) {
+        placeOnScreen(s.window, owner, !s.placed);
+        s.placed = true;
+    }
     s.window->show();
     s.window->raise();
     s.window->activateWindow();

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPalette>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -291,6 +293,67 @@ TEST(DBGrid, DeletedRecordsLeaveTheSelection) {
     query.execSql();
     EXPECT_EQ(f.grid->selectedRows().count(), 0);
     EXPECT_EQ(f.grid->model()->rowCount(), 0);
+}
+
+// The rows the grid paints as selected.
+std::vector<int> drawnSelected(GridFixture& f) {
+    std::vector<int> rows;
+    const QBrush highlight = QApplication::palette().brush(QPalette::Highlight);
+    for (int row = 0; row < f.grid->model()->rowCount(); ++row) {
+        if (f.grid->model()->index(row, ColX).data(Qt::BackgroundRole).value<QBrush>() == highlight)
+            rows.push_back(row + 1);
+    }
+    return rows;
+}
+
+// A table emptied by SQL and filled again, as a scan does: no entry of the old
+// selection may count, name or paint one of the new records, also while the
+// grid hears nothing of the table.
+TEST(DBGrid, SelectionForgetsRecordsEmptiedBehindIt) {
+    for (const bool disabled : {false, true}) {
+        SCOPED_TRACE(disabled ? "controls disabled" : "controls enabled");
+        GridFixture f(6);
+        f.click(0, ColX);
+        f.click(2, ColX, Qt::ControlModifier);
+        f.click(4, ColX, Qt::ControlModifier);
+        ASSERT_EQ(f.selected(), (std::vector<int>{1, 3, 5}));
+        if (disabled)
+            f.table().disableControls();
+        dataset::Query query;
+        query.setDatabaseName(f.data.folder());
+        query.sql().append(QStringLiteral("delete from spec;"));
+        query.execSql();
+        f.table().close();
+        f.table().open();
+        for (int i = 0; i < 6; ++i) {
+            f.table().append();
+            f.table().fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("n%1").arg(i));
+            f.table().post();
+        }
+        SelectedRows& rows = f.grid->selectedRows();
+        EXPECT_EQ(rows.count(), 0);
+        for (int row = 0; row < 6; ++row) {
+            EXPECT_FALSE(rows.contains(f.table().bookmarkAt(row))) << row;
+            f.table().first();
+            f.table().moveBy(row);
+            EXPECT_FALSE(rows.currentRowSelected()) << row;
+        }
+        if (disabled)
+            f.table().enableControls();
+        EXPECT_EQ(drawnSelected(f), std::vector<int>{});
+
+        // A plain click selects the clicked row alone; Ctrl+click adds one.
+        f.click(1, ColX);
+        f.click(3, ColX, Qt::ControlModifier);
+        EXPECT_EQ(f.selected(), (std::vector<int>{2, 4}));
+        EXPECT_EQ(drawnSelected(f), (std::vector<int>{2, 4}));
+        // Taking an entry out keeps the list and its lookups in step.
+        f.click(3, ColX, Qt::ControlModifier);
+        f.click(3, ColX, Qt::ControlModifier);
+        f.click(3, ColX, Qt::ControlModifier);
+        EXPECT_EQ(f.selected(), (std::vector<int>{2}));
+        EXPECT_EQ(drawnSelected(f), (std::vector<int>{2}));
+    }
 }
 
 TEST(DBGrid, CtrlDeleteAsksAndDeletesSelectedOrCurrentRows) {

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include "Help.h"
 #include "HelpWindow.h"
+#include "Placement.h"
 
 namespace {
 
@@ -168,6 +170,82 @@ TEST_F(Help, WindowTakesClicksWhileAModalDialogRuns) {
     dialog.exec();
     EXPECT_EQ(reached, QStringLiteral("context-5"));
     EXPECT_FALSE(blockedAtClick);
+}
+
+TEST(HelpPlacement, FitsAFrameIntoTheAvailableArea) {
+    const QRect area(0, 30, 800, 540);  // a panel above and below
+    struct Case {
+        const char* what;
+        QRect frame;
+        QRect fitted;
+    };
+    const Case cases[] = {
+        {"inside stays", {100, 100, 300, 200}, {100, 100, 300, 200}},
+        {"below the bottom edge", {100, 450, 300, 200}, {100, 370, 300, 200}},
+        {"past the right edge", {700, 100, 300, 200}, {500, 100, 300, 200}},
+        {"above and left of the area", {-50, 0, 300, 200}, {0, 30, 300, 200}},
+        {"taller than the area", {100, 100, 300, 700}, {100, 30, 300, 540}},
+        {"larger every way", {-10, -10, 900, 900}, {0, 30, 800, 540}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(help::fitWithin(c.frame, area), c.fitted) << c.what;
+    }
+}
+
+// The program's main window floats above other programs; help asked for from
+// it opens in front of it and whole on the screen, also when the main window
+// sits near a corner.
+TEST_F(Help, WindowOpensInFrontOfTheMainWindowAndOnTheScreen) {
+    if (help::window() != nullptr) {
+        delete help::window();
+    }
+    QWidget main;
+    main.setWindowFlag(Qt::WindowStaysOnTopHint);
+    main.resize(310, 567);
+    const QRect area = main.screen()->availableGeometry();
+    main.move(area.right() - 200, area.bottom() - 300);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+
+    const auto expectInFrontAndOnScreen = [&](const char* step) {
+        help::HelpWindow* window = help::window();
+        ASSERT_NE(window, nullptr) << step;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << step;
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << step;
+        EXPECT_EQ(window->windowHandle()->transientParent(), main.windowHandle()) << step;
+        EXPECT_TRUE(area.contains(window->frameGeometry()))
+            << step << ": " << window->frameGeometry().x() << "," << window->frameGeometry().y();
+    };
+    help::showContext(100);
+    expectInFrontAndOnScreen("first show");
+
+    // Moved half off the screen by the user and closed: the next show brings
+    // it back; a place inside the screen is kept.
+    help::window()->move(area.right() - 100, area.bottom() - 100);
+    help::window()->hide();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    help::showContents();
+    expectInFrontAndOnScreen("after a move off the screen");
+    const QPoint kept = area.topLeft() + QPoint(10, 10);
+    help::window()->move(kept);
+    help::window()->hide();
+    help::showContents();
+    EXPECT_EQ(help::window()->pos(), kept);
+}
+
+// Without a window of the program that floats, the help window does not
+// float above other programs either.
+TEST_F(Help, WindowFloatsOnlyWhenTheProgramDoes) {
+    if (help::window() != nullptr) {
+        delete help::window();
+    }
+    QWidget plain;
+    plain.show();
+    help::showContents();
+    ASSERT_NE(help::window(), nullptr);
+    EXPECT_FALSE(help::window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
 }  // namespace
