@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 
 namespace cutlist {
 
@@ -172,6 +173,61 @@ int unitsUp(double length) {
     return std::max(1, static_cast<int>(std::ceil(length - kEps)));
 }
 
+// What a piece (a row of a strip, or a strip of a sheet) gave when it was
+// tried without taking its parts.
+struct Trial {
+    double value = 0;
+    double extent = 0;  // across the room, without the kerf after it
+};
+
+// Fills the room with pieces: first the sizes that fill it best together, then,
+// where parts ran short, the best piece for the room that is left. tryPiece
+// gives a piece's trial, or nothing when no part fits it; times says how often
+// the piece just tried could be made again from the parts left; take takes a
+// piece and reports false when it came out empty. Taking shrinks room.
+template <typename Try, typename Times, typename Take>
+void fillRoom(const std::vector<double>& combined, const std::vector<double>& sizes, double kerf,
+              const double& room, Try&& tryPiece, Times&& times, Take&& take) {
+    std::vector<KnapsackOption> options;
+    std::vector<double> keys;
+    for (double size : combined) {
+        if (size + kerf > room + kEps)
+            break;
+        const std::optional<Trial> trial = tryPiece(size);
+        if (!trial)
+            continue;
+        options.push_back({unitsUp(trial->extent + kerf), trial->value, times()});
+        keys.push_back(size);
+    }
+    dropDominated(options, keys);
+    const std::vector<int> chosen = bestCombination(options, units(room));
+    for (const auto& [size, n] : chosenInOrder(options, keys, chosen)) {
+        for (int i = 0; i < n; ++i) {
+            if (size + kerf > room + kEps || !take(size))
+                break;
+        }
+    }
+
+    for (;;) {
+        double bestScore = 0;
+        double bestSize = -1;
+        for (double size : sizes) {
+            if (size + kerf > room + kEps)
+                break;
+            const std::optional<Trial> trial = tryPiece(size);
+            if (!trial)
+                continue;
+            const double score = trial->value / (trial->extent + kerf);
+            if (score > bestScore + 1e-12) {
+                bestScore = score;
+                bestSize = size;
+            }
+        }
+        if (bestSize < 0 || !take(bestSize))
+            break;
+    }
+}
+
 }  // namespace
 
 double SheetFiller::fillStrip(double width, std::vector<int>& counts,
@@ -201,47 +257,15 @@ double SheetFiller::fillStrip(double width, std::vector<int>& counts,
         return true;
     };
 
-    // First the rows whose heights fill the strip best together.
-    std::vector<KnapsackOption> options;
-    std::vector<double> heights;
-    for (double h : mHeights) {
-        if (h + mKerf > room + kEps)
-            break;
-        const double v = tryRow(h);
-        if (trial.items.empty())
-            continue;
-        options.push_back(
-            {unitsUp(trial.height + mKerf), v, timesAvailable(kindsOf(trial), counts)});
-        heights.push_back(h);
-    }
-    dropDominated(options, heights);
-    const std::vector<int> times = bestCombination(options, units(room));
-    for (const auto& [h, n] : chosenInOrder(options, heights, times)) {
-        for (int i = 0; i < n; ++i) {
-            if (h + mKerf > room + kEps || !addRow(h))
-                break;
-        }
-    }
-
-    // Then, where parts ran short, the best row for the room that is left.
-    for (;;) {
-        double bestScore = 0;
-        double bestHeight = -1;
-        for (double h : mHeights) {
-            if (h + mKerf > room + kEps)
-                break;
+    fillRoom(
+        mHeights, mHeights, mKerf, room,
+        [&](double h) -> std::optional<Trial> {
             const double v = tryRow(h);
             if (trial.items.empty())
-                continue;
-            const double score = v / (trial.height + mKerf);
-            if (score > bestScore + 1e-12) {
-                bestScore = score;
-                bestHeight = h;
-            }
-        }
-        if (bestHeight < 0 || !addRow(bestHeight))
-            break;
-    }
+                return std::nullopt;
+            return Trial{v, trial.height};
+        },
+        [&] { return timesAvailable(kindsOf(trial), counts); }, addRow);
     return total;
 }
 
@@ -280,47 +304,17 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
         return true;
     };
 
-    // First the strips whose widths fill the sheet best together.
-    std::vector<KnapsackOption> options;
-    std::vector<double> widths;
-    for (double w : mode == Mode::Fill ? mWidths : std::vector<double>{}) {
-        if (w + mKerf > room + kEps)
-            break;
-        const double v = tryStrip(w);
-        if (trial.rows.empty())
-            continue;
-        options.push_back(
-            {unitsUp(trial.width + mKerf), v, timesAvailable(kindsOf(trial), counts)});
-        widths.push_back(w);
-    }
-    dropDominated(options, widths);
-    const std::vector<int> times = bestCombination(options, units(room));
-    for (const auto& [w, n] : chosenInOrder(options, widths, times)) {
-        for (int i = 0; i < n; ++i) {
-            if (w + mKerf > room + kEps || !addStrip(w))
-                break;
-        }
-    }
-
-    // Then, where parts ran short, the best strip for the room that is left.
-    for (;;) {
-        double bestScore = 0;
-        double bestWidth = -1;
-        for (double w : mWidths) {
-            if (w + mKerf > room + kEps)
-                break;
+    // A compact sheet takes strip after strip, each the fullest.
+    const std::vector<double> none;
+    fillRoom(
+        mode == Mode::Fill ? mWidths : none, mWidths, mKerf, room,
+        [&](double w) -> std::optional<Trial> {
             const double v = tryStrip(w);
             if (trial.rows.empty())
-                continue;
-            const double score = v / (trial.width + mKerf);
-            if (score > bestScore + 1e-12) {
-                bestScore = score;
-                bestWidth = w;
-            }
-        }
-        if (bestWidth < 0 || !addStrip(bestWidth))
-            break;
-    }
+                return std::nullopt;
+            return Trial{v, trial.width};
+        },
+        [&] { return timesAvailable(kindsOf(trial), counts); }, addStrip);
     return layout;
 }
 
