@@ -59,6 +59,11 @@ struct XData {
 };
 XData readXData(const QDBusMessage& reply);
 
+// A file's bytes, and a file written with bytes; both fail the test when the
+// file cannot be opened.
+QByteArray readAll(const QString& path);
+void writeAll(const QString& path, const QByteArray& bytes);
+
 // Runs /usr/bin/python3 with ezdxf on a script; returns its standard output.
 QString runEzdxf(const QString& script, const QStringList& arguments);
 

@@ -23,18 +23,6 @@ const QString kLine = QStringLiteral("/Document/1/Entity/31");
 
 using RobustnessTest = HostTest;
 
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // Whether a text holds only printable ASCII (and line ends): nothing a
 // terminal would take for a control sequence or a broken character.
 bool isPrintableAscii(const QString& text) {
