@@ -46,10 +46,10 @@ TEST_F(ScanWithoutReadItems, GivesTheRowsAHostWithItGives) {
         entities.push_back({300.0 + i, 200, 18, i % 4 == 0 ? "obl" : "Panels"});
     }
     const std::vector<QStringList> withBatches = scan(entities, {});
-    qputenv("CADHOST_TEST_WITHOUT_READ_ITEMS", "1");
+    qputenv("CADHOST_TEST_WITHOUT_BATCH_READS", "1");
     const std::vector<QStringList> withoutBatches =
         scan(entities, QStringLiteral(CADHOST_TEST_BUILD_PATH));
-    qunsetenv("CADHOST_TEST_WITHOUT_READ_ITEMS");
+    qunsetenv("CADHOST_TEST_WITHOUT_BATCH_READS");
     EXPECT_EQ(withoutBatches, withBatches);
     EXPECT_EQ(withBatches.size(), 229u);
     EXPECT_TRUE(linkActive());

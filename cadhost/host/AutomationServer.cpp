@@ -101,19 +101,14 @@ bool AutomationServer::handleMessage(const QDBusMessage& message,
 CallAnswer AutomationServer::answer(const QString& objectPath, const QString& interface,
                                     const QString& member, const QString& signature,
                                     const QVariantList& arguments) {
-    try {
+    return answerOf([&] {
         const std::optional<BusPath> target = BusPath::parse(objectPath);
         if (!target) {
             throw BusError(errors::kNoSuchObject,
                            QStringLiteral("there is no object at %1").arg(objectPath));
         }
-        return {{}, {}, call(*target, {objectPath, interface, member, signature, arguments})};
-    } catch (const BusError& e) {
-        return {e.name(), e.message(), {}};
-    } catch (const std::exception& e) {
-        // An engine failure must reach the caller, never end the host.
-        return {QString::fromLatin1(errors::kFailed), QString::fromLocal8Bit(e.what()), {}};
-    }
+        return call(*target, {objectPath, interface, member, signature, arguments});
+    });
 }
 
 QVariantList AutomationServer::call(const BusPath& target, const Request& request) {

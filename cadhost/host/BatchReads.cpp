@@ -77,11 +77,6 @@ void registerTypes() {
     (void)registered;
 }
 
-[[noreturn]] void invalid(const QString& message) {
-    throw BusError(
-        errors::kInvalidArgument,
-        QStringLiteral("%1: %2").arg(QLatin1String(cadbus::members::kReadItems), message));
-}
 
 bool readable(const QString& member) {
     return std::any_of(std::begin(cadbus::members::kReadableInBatch),
@@ -96,17 +91,6 @@ QString signatureOf(const QVariant& value) {
         return value.value<QDBusArgument>().currentSignature();
     }
     return QString::fromLatin1(QDBusMetaType::typeToSignature(value.metaType()));
-}
-
-QList<int> readIndices(const QVariant& argument) {
-    QList<int> indices;
-    argument.value<QDBusArgument>() >> indices;
-    if (indices.size() > cadbus::members::kMaxReadItems) {
-        invalid(QStringLiteral("%1 indices given; at most %2 are read in one call")
-                    .arg(indices.size())
-                    .arg(cadbus::members::kMaxReadItems));
-    }
-    return indices;
 }
 
 std::vector<Read> readReads(const QVariant& argument) {
@@ -131,7 +115,7 @@ std::vector<Read> readReads(const QVariant& argument) {
             for (const char* name : cadbus::members::kReadableInBatch) {
                 allowed.append(QLatin1String(name));
             }
-            invalid(QStringLiteral("\"%1\" is not one of the reads it makes (%2)")
+            invalidBatch(cadbus::members::kReadItems, QStringLiteral("\"%1\" is not one of the reads it makes (%2)")
                         .arg(read.member, allowed.join(QStringLiteral(", "))));
         }
         reads.push_back(std::move(read));
@@ -141,21 +125,46 @@ std::vector<Read> readReads(const QVariant& argument) {
 }
 
 bool sOffered = true;
+bool sColumnsOffered = true;
 
 }  // namespace
 
-void setReadItemsOffered(bool offered) {
+void invalidBatch(const char* member, const QString& message) {
+    throw BusError(errors::kInvalidArgument,
+                   QStringLiteral("%1: %2").arg(QLatin1String(member), message));
+}
+
+QList<int> batchIndices(const char* member, const QVariant& argument) {
+    QList<int> indices;
+    argument.value<QDBusArgument>() >> indices;
+    if (indices.size() > cadbus::members::kMaxReadItems) {
+        invalidBatch(member, QStringLiteral("%1 indices given; at most %2 are read in one call")
+                                 .arg(indices.size())
+                                 .arg(cadbus::members::kMaxReadItems));
+    }
+    return indices;
+}
+
+void setBatchReadsOffered(bool offered) {
     sOffered = offered;
 }
 
-bool readItemsOffered() {
+bool batchReadsOffered() {
     return sOffered;
+}
+
+void setColumnReadsOffered(bool offered) {
+    sColumnsOffered = offered;
+}
+
+bool columnReadsOffered() {
+    return sOffered && sColumnsOffered;
 }
 
 QVariantList readItems(const QString& modelSpacePath, const QVariantList& arguments,
                        const AnswerCall& answer) {
     registerTypes();
-    const QList<int> indices = readIndices(arguments.value(0));
+    const QList<int> indices = batchIndices(cadbus::members::kReadItems, arguments.value(0));
     const std::vector<Read> reads = readReads(arguments.value(1));
 
     const QString space = QLatin1String(cadbus::interfaces::kModelSpace);

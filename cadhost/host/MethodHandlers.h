@@ -27,6 +27,10 @@ namespace cadhost {
 [[nodiscard]] QVariantList modelSpaceItem(const MethodCall& call);
 // (BatchReads.cpp)
 [[nodiscard]] QVariantList modelSpaceReadItems(const MethodCall& call);
+// (ColumnReads.cpp)
+[[nodiscard]] QVariantList modelSpaceReadColumns(const MethodCall& call);
+// The entity Item(index) gives, or the OutOfRange error it answers with.
+[[nodiscard]] cad::Entity& modelSpaceEntity(Document& document, int index);
 
 // AutoCAD.IAcadEntity (EntityMethods.cpp)
 [[nodiscard]] QVariantList entityGetBoundingBox(const MethodCall& call);

@@ -28,6 +28,8 @@ constexpr auto kMethods = checkedMethods(std::array{
     Method{K::ModelSpace, members::kItem, "i", "o", "index", "entity", modelSpaceItem},
     Method{K::ModelSpace, members::kReadItems, "aia(sav)", "a(ssoa(ssav))", "indices reads",
            "answers", modelSpaceReadItems},
+    Method{K::ModelSpace, members::kReadColumns, "aias", "a(iiss)av", "indices members",
+           "failures columns", modelSpaceReadColumns},
     Method{K::Entity, members::kGetBoundingBox, "", "adad", "", "lower upper",
            entityGetBoundingBox},
     Method{K::Entity, members::kGetPartBox, "", "adadad", "", "corner axes size", entityGetPartBox},
@@ -48,7 +50,14 @@ std::span<const Method> methods() {
 }
 
 bool isOffered(const Method& method) {
-    return readItemsOffered() || std::string_view(method.name) != members::kReadItems;
+    const std::string_view name(method.name);
+    if (name == members::kReadItems) {
+        return batchReadsOffered();
+    }
+    if (name == members::kReadColumns) {
+        return columnReadsOffered();
+    }
+    return true;
 }
 
 const Method* findMethod(BusPath::Kind kind, const QString& name) {

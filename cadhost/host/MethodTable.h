@@ -83,7 +83,7 @@ consteval std::array<Method, N> checkedMethods(const std::array<Method, N>& rows
 [[nodiscard]] std::span<const Method> methods();
 
 // Whether the host offers the row's method (a host built for tests may leave
-// ReadItems out); introspection lists only those.
+// ReadItems and ReadColumns out); introspection lists only those.
 [[nodiscard]] bool isOffered(const Method& method);
 
 // The row for a member of a kind of object; nullptr when it has none or does

@@ -11,10 +11,8 @@ QVariantList modelSpaceCount(const MethodCall& call) {
     return {call.document->drawing().count()};
 }
 
-QVariantList modelSpaceItem(const MethodCall& call) {
-    Document& document = *call.document;
-    const int index = call.argument(0).toInt();
-    const cad::Entity* entity = document.drawing().entityAt(index);
+cad::Entity& modelSpaceEntity(Document& document, int index) {
+    cad::Entity* entity = document.drawing().entityAt(index);
     if (!entity) {
         throw BusError(errors::kOutOfRange,
                        QStringLiteral("Item(%1): the model space of %2 holds %3 entities")
@@ -22,8 +20,14 @@ QVariantList modelSpaceItem(const MethodCall& call) {
                            .arg(document.name())
                            .arg(document.drawing().count()));
     }
+    return *entity;
+}
+
+QVariantList modelSpaceItem(const MethodCall& call) {
+    Document& document = *call.document;
+    const cad::Entity& entity = modelSpaceEntity(document, call.argument(0).toInt());
     return {
-        QVariant::fromValue(QDBusObjectPath(BusPath::entityPath(document.id(), entity->handle())))};
+        QVariant::fromValue(QDBusObjectPath(BusPath::entityPath(document.id(), entity.handle())))};
 }
 
 }  // namespace cadhost

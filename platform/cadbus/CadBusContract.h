@@ -73,6 +73,33 @@ inline constexpr char kDelete[] = "Delete";
 // The entity members ReadItems may call.
 inline constexpr const char* kReadableInBatch[] = {kGetBoundingBox, kGetPartBox, kLayer,
                                                    kHandle,         kGetXData,   kGetColor};
+
+// AutoCAD.IAcadModelSpace again:
+// ReadColumns(ai indices, as members) -> (a(iiss) failures, av columns):
+// what ReadItems answers for reads without arguments that answer numbers or
+// one text, laid out member by member, so that a long run of entities travels
+// as a few arrays. Every answer, errors included, is exactly that of the
+// single call; the entities themselves are not answered (Item gives them).
+// columns[k] holds the answers of members[k] on the entity Item(index) gives,
+// in the order of the indices:
+//  - a member of kNumberColumns (out values all "ad"): (ai shape, ad numbers).
+//    shape holds, index by index, the number of out values (0 when Item or
+//    the read failed) followed by the length of each; numbers holds all their
+//    numbers one after another.
+//  - a member of kTextColumns (out value "s"): (ai picks, as texts). picks
+//    holds, index by index, the position in texts of the answer, -1 when Item
+//    or the read failed; texts holds each distinct answer once.
+// failures lists every Item and read that failed, in the order of the
+// indices: (position in indices, -1 for Item or the position in members,
+// error name, error message). When Item fails, its reads are not made. A
+// member outside both lists, or more than kMaxReadItems indices, fails the
+// whole call with InvalidArgument, naming the value. A host without it
+// answers UnknownMethod.
+inline constexpr char kReadColumns[] = "ReadColumns";
+inline constexpr const char* kNumberColumns[] = {kGetBoundingBox, kGetPartBox};
+inline constexpr const char* kTextColumns[] = {kLayer, kHandle};
+inline constexpr char kNumberColumnSignature[] = "(aiad)";
+inline constexpr char kTextColumnSignature[] = "(aias)";
 }  // namespace members
 
 namespace errors {

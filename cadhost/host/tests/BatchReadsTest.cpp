@@ -1,11 +1,10 @@
 // ReadItems against the single calls it stands for, on a real host.
 #include <QDBusArgument>
 #include <QDBusMetaType>
-#include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QDebug>
 
 #include "HostFixture.h"
+#include "PlainValues.h"
 
 namespace cadhost::test {
 namespace {
@@ -30,36 +29,6 @@ QDBusArgument& operator<<(QDBusArgument& out, const ReadCall& read) {
 
 const QDBusArgument& operator>>(const QDBusArgument& in, ReadCall&) {
     return in;  // never received
-}
-
-// Any reply value as plain values: arrays and structures as lists, variants
-// unwrapped, object paths as their text. The single calls and the batch then
-// compare with ==.
-QVariant plain(const QVariant& value) {
-    if (value.userType() == qMetaTypeId<QDBusVariant>()) {
-        return plain(value.value<QDBusVariant>().variant());
-    }
-    if (value.userType() == qMetaTypeId<QDBusObjectPath>()) {
-        return value.value<QDBusObjectPath>().path();
-    }
-    if (value.userType() != qMetaTypeId<QDBusArgument>()) {
-        return value;
-    }
-    const auto argument = value.value<QDBusArgument>();
-    QVariantList list;
-    const bool structure = argument.currentType() == QDBusArgument::StructureType;
-    structure ? argument.beginStructure() : argument.beginArray();
-    while (!argument.atEnd()) {
-        list.append(plain(argument.asVariant()));
-    }
-    structure ? argument.endStructure() : argument.endArray();
-    return list;
-}
-
-std::string describe(const QVariant& value) {
-    QString text;
-    QDebug(&text) << value;
-    return text.toStdString();
 }
 
 // What the single calls answer, in the form of one element of the batch's
@@ -230,11 +199,11 @@ TEST_F(BatchReadsTest, IsListedAndFollowsTheDocument) {
 }
 
 TEST_F(BatchReadsTest, ATestBuildCanLeaveItOut) {
-    qputenv("CADHOST_TEST_WITHOUT_READ_ITEMS", "1");
+    qputenv("CADHOST_TEST_WITHOUT_BATCH_READS", "1");
     mHosts.push_back(std::make_unique<testsupport::CadHostProcess>(
         bus(), QStringLiteral(CADHOST_TEST_BUILD_PATH)));
     const bool started = mHosts.back()->start({copyDrawing(QStringLiteral("small.dxf"))});
-    qunsetenv("CADHOST_TEST_WITHOUT_READ_ITEMS");
+    qunsetenv("CADHOST_TEST_WITHOUT_BATCH_READS");
     ASSERT_TRUE(started) << mHosts.back()->errorText().toStdString();
 
     // Answered as any member the host lacks, and not listed.

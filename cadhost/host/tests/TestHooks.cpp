@@ -50,8 +50,11 @@ public:
 void installTestHooks() {
     static EnvironmentProbe probe;
     cad::setSaveProbe(&probe);
-    if (qgetenv("CADHOST_TEST_WITHOUT_READ_ITEMS") == "1") {
-        setReadItemsOffered(false);
+    if (qgetenv("CADHOST_TEST_WITHOUT_BATCH_READS") == "1") {
+        setBatchReadsOffered(false);
+    }
+    if (qgetenv("CADHOST_TEST_WITHOUT_READ_COLUMNS") == "1") {
+        setColumnReadsOffered(false);
     }
 }
 

@@ -146,10 +146,10 @@ TEST_F(ReadAheadBatches, GiveWhatCallsOneAfterAnotherGive) {
 }
 
 TEST_F(ReadAheadBatches, AHostWithoutReadItemsIsReadWithSingleCalls) {
-    qputenv("CADHOST_TEST_WITHOUT_READ_ITEMS", "1");
+    qputenv("CADHOST_TEST_WITHOUT_BATCH_READS", "1");
     const automation::Object space =
         start(drawing(40, 20), QStringLiteral(CADHOST_TEST_BUILD_PATH));
-    qunsetenv("CADHOST_TEST_WITHOUT_READ_ITEMS");
+    qunsetenv("CADHOST_TEST_WITHOUT_BATCH_READS");
     EXPECT_FALSE(automation::offersItemReads(space));
     automation::ReadAhead ahead(
         space, 42, [](int) { return kReads; }, {}, automation::ReadAhead::Batches{16, 2, 2, kept});
