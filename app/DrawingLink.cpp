@@ -132,6 +132,7 @@ void DrawingLink::ScanDrawing() {
     // Whether the host answers runs of entities in one reply, from what it
     // lists; a host that still refuses is read with single calls.
     mBatchReads = automation::offersItemReads(ModelSpaceRef);
+    mColumnReads = mBatchReads && automation::offersColumnReads(ModelSpaceRef);
     if (mBatchReads && partBoxes) {
         // Whether entities answer the part box is told by the first one, as
         // its single call would; a host without it gives world boxes.
@@ -159,6 +160,7 @@ void DrawingLink::ScanDrawing() {
         if (mBatchReads) {
             batches = automation::ReadAhead::Batches{};
             batches->firstReads = kLayer;
+            batches->columns = mColumnReads;
             batches->wantsRest = [&bounds](const automation::ItemReads& entity) {
                 return keptByFilter(entity, bounds);
             };

@@ -98,7 +98,8 @@ private:
     automation::Object AutoCadApp;
     automation::Object ModelSpaceRef;
     bool LinkActive = false;
-    // Whether the host of ModelSpaceRef answers ReadItems: learnt at each
-    // attach.
+    // Whether the host of ModelSpaceRef answers ReadItems, and ReadColumns:
+    // learnt at each attach.
     bool mBatchReads = false;
+    bool mColumnReads = false;
 };

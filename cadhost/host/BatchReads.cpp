@@ -77,7 +77,6 @@ void registerTypes() {
     (void)registered;
 }
 
-
 bool readable(const QString& member) {
     return std::any_of(std::begin(cadbus::members::kReadableInBatch),
                        std::end(cadbus::members::kReadableInBatch),
@@ -115,8 +114,9 @@ std::vector<Read> readReads(const QVariant& argument) {
             for (const char* name : cadbus::members::kReadableInBatch) {
                 allowed.append(QLatin1String(name));
             }
-            invalidBatch(cadbus::members::kReadItems, QStringLiteral("\"%1\" is not one of the reads it makes (%2)")
-                        .arg(read.member, allowed.join(QStringLiteral(", "))));
+            invalidBatch(cadbus::members::kReadItems,
+                         QStringLiteral("\"%1\" is not one of the reads it makes (%2)")
+                             .arg(read.member, allowed.join(QStringLiteral(", "))));
         }
         reads.push_back(std::move(read));
     }

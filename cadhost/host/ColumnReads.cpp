@@ -197,8 +197,7 @@ QVariantList modelSpaceReadColumns(const MethodCall& call) {
                     {noArguments, call.documents, call.actions, call.answer, &document, entity});
             });
             if (!read.errorName.isEmpty()) {
-                failures.append(
-                    {position, static_cast<int>(k), read.errorName, read.errorMessage});
+                failures.append({position, static_cast<int>(k), read.errorName, read.errorMessage});
             }
             column.add(read.values, read.errorName.isEmpty());
         }

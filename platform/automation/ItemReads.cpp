@@ -157,6 +157,10 @@ PendingItems readItemsAsync(const Object& modelSpace, const QList<int>& indices,
 }
 
 bool offersItemReads(const Object& modelSpace) {
+    return offersModelSpaceMember(modelSpace, cadbus::members::kReadItems);
+}
+
+bool offersModelSpaceMember(const Object& modelSpace, const char* member) {
     if (modelSpace.isNull()) {
         return false;
     }
@@ -178,8 +182,7 @@ bool offersItemReads(const Object& modelSpace) {
         } else if (xml.isEndElement() && xml.name() == QLatin1String("interface")) {
             inModelSpace = false;
         } else if (inModelSpace && xml.isStartElement() && xml.name() == QLatin1String("method") &&
-                   xml.attributes().value(QLatin1String("name")) ==
-                       QLatin1String(cadbus::members::kReadItems)) {
+                   xml.attributes().value(QLatin1String("name")) == QLatin1String(member)) {
             return true;
         }
     }

@@ -54,6 +54,8 @@ private:
 // Whether the host of `modelSpace` lists ReadItems for it when asked what it
 // offers (D-Bus introspection); false also when it cannot be asked.
 [[nodiscard]] bool offersItemReads(const Object& modelSpace);
+// The same for any member of the model space.
+[[nodiscard]] bool offersModelSpaceMember(const Object& modelSpace, const char* member);
 
 // Whether an error of ReadItems says that the host lacks the member, so that
 // the single calls must be made instead.

@@ -24,6 +24,10 @@ const Object& ItemReads::item() const {
     if (mItemError) {
         throw *mItemError;
     }
+    if (!mObject && mSource) {
+        mObject = mSource->collection.callObject(QString::fromLatin1(cadbus::members::kItem),
+                                                 {mSource->index});
+    }
     if (!mObject) {
         throw std::logic_error("ItemReads::item before the item was taken");
     }
@@ -81,6 +85,18 @@ void ItemReads::receive(std::vector<Read> reads, std::vector<PendingResult> answ
     mAnswers.resize(mReads.size());
     for (std::size_t i = 0; i < answers.size() && i < mAnswers.size(); ++i) {
         mAnswers[i] = std::move(answers[i]);
+    }
+}
+
+void ItemReads::receiveColumns(ColumnAnswers answers, std::vector<Read> reads) {
+    if (answers.itemError) {
+        mItemError = std::move(answers.itemError);
+        return;
+    }
+    mReads = std::move(reads);
+    mAnswers.resize(mReads.size());
+    for (std::size_t i = 0; i < answers.reads.size() && i < mAnswers.size(); ++i) {
+        mAnswers[i] = std::move(answers.reads[i]);
     }
 }
 
@@ -165,7 +181,8 @@ ItemReads& ReadAhead::batchedAt(int index) {
     // are on their way before they are needed.
     for (std::size_t b = 1; b < mSent.size(); ++b) {
         Batch& later = mSent[b];
-        if (!later.ready && later.answers->isFinished()) {
+        if (!later.ready && (later.columns ? later.columns->isFinished()
+                                           : later.answers && later.answers->isFinished())) {
             settle(later);
         }
     }
@@ -193,16 +210,35 @@ void ReadAhead::sendBatch() {
     const auto end = batch.whole
                          ? batch.reads.end()
                          : batch.reads.begin() + static_cast<std::ptrdiff_t>(mBatches->firstReads);
-    std::vector<EntityRead> asked;
-    for (auto read = batch.reads.begin(); read != end; ++read) {
-        asked.push_back({read->member, read->arguments});
-    }
     QList<int> indices;
     for (int i = batch.first; i < batch.first + batch.count; ++i) {
         indices.append(i);
     }
-    batch.answers = readItemsAsync(mCollection, indices, asked);
+    if (usesColumns(batch)) {
+        QStringList members;
+        for (auto read = batch.reads.begin(); read != end; ++read) {
+            members.append(read->member);
+        }
+        batch.columns = readColumnsAsync(mCollection, indices, members);
+        batch.byColumns = true;
+    } else {
+        std::vector<EntityRead> asked;
+        for (auto read = batch.reads.begin(); read != end; ++read) {
+            asked.push_back({read->member, read->arguments});
+        }
+        batch.answers = readItemsAsync(mCollection, indices, asked);
+    }
     mSent.push_back(std::move(batch));
+}
+
+bool ReadAhead::usesColumns(const Batch& batch) const {
+    if (batch.whole || !mBatches->columns) {
+        return false;
+    }
+    const auto end = batch.reads.begin() + static_cast<std::ptrdiff_t>(mBatches->firstReads);
+    return std::all_of(batch.reads.begin(), end, [](const Read& read) {
+        return read.arguments.isEmpty() && readsInColumns(read.member);
+    });
 }
 
 void ReadAhead::readSingly(Batch& batch) {
@@ -216,9 +252,12 @@ void ReadAhead::readSingly(Batch& batch) {
 }
 
 void ReadAhead::settle(Batch& batch) {
-    std::vector<ItemAnswers> answers;
     try {
-        answers = batch.answers->answers();
+        if (batch.byColumns) {
+            takeColumns(batch);
+        } else {
+            takeItems(batch);
+        }
     } catch (const Error& error) {
         if (offersNoBatch(error)) {
             throw;
@@ -226,17 +265,43 @@ void ReadAhead::settle(Batch& batch) {
         // The call failed as a whole (a host going away): its items are
         // asked one by one, so that each gives what its own calls give.
         batch.answers.reset();
+        batch.columns.reset();
+        batch.byColumns = false;
         readSingly(batch);
         return;
     }
+    askRest(batch);
+    batch.ready = true;
+}
+
+void ReadAhead::takeItems(Batch& batch) {
+    std::vector<ItemAnswers> answers = batch.answers->answers();
     batch.answers.reset();
+    batch.items.reserve(answers.size());
+    for (ItemAnswers& answer : answers) {
+        ItemReads item(std::move(answer.item));
+        item.receive(batch.reads, std::move(answer.reads));
+        batch.items.push_back(std::move(item));
+    }
+}
+
+void ReadAhead::takeColumns(Batch& batch) {
+    std::vector<ColumnAnswers> answers = batch.columns->answers();
+    batch.columns.reset();
+    batch.items.reserve(answers.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        ItemReads item(mCollection, batch.first + static_cast<int>(i));
+        item.receiveColumns(std::move(answers[i]), batch.reads);
+        batch.items.push_back(std::move(item));
+    }
+}
+
+void ReadAhead::askRest(Batch& batch) {
     int withItem = 0;
     int picked = 0;
     QList<int> pickedIndices;
-    batch.items.reserve(answers.size());
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        ItemReads item(std::move(answers[i].item));
-        item.receive(batch.reads, std::move(answers[i].reads));
+    for (std::size_t i = 0; i < batch.items.size(); ++i) {
+        const ItemReads& item = batch.items[i];
         if (!item.itemFailed() && mBatches->wantsRest) {
             ++withItem;
             if (mBatches->wantsRest(item)) {
@@ -247,20 +312,23 @@ void ReadAhead::settle(Batch& batch) {
                 }
             }
         }
-        batch.items.push_back(std::move(item));
     }
     // While most items are picked, the next calls ask everything at once, so
     // that a drawing of parts takes one call per run of items and a plan,
     // where few are, reads the rest of the kept ones only.
     mAskWhole = withItem > 0 && 2 * picked > withItem;
-    if (!pickedIndices.isEmpty()) {
-        std::vector<EntityRead> rest;
-        for (std::size_t k = mBatches->firstReads; k < batch.reads.size(); ++k) {
-            rest.push_back({batch.reads[k].member, batch.reads[k].arguments});
-        }
-        batch.rest = readItemsAsync(mCollection, pickedIndices, rest);
+    if (pickedIndices.isEmpty()) {
+        return;
     }
-    batch.ready = true;
+    // Answers by columns came without their items: the picked ones are read
+    // again whole, so that each has its item and all its answers come from
+    // that item.
+    batch.restFrom = batch.byColumns ? 0 : mBatches->firstReads;
+    std::vector<EntityRead> rest;
+    for (std::size_t k = batch.restFrom; k < batch.reads.size(); ++k) {
+        rest.push_back({batch.reads[k].member, batch.reads[k].arguments});
+    }
+    batch.rest = readItemsAsync(mCollection, pickedIndices, rest);
 }
 
 void ReadAhead::settleRest(Batch& batch) {
@@ -279,6 +347,12 @@ void ReadAhead::settleRest(Batch& batch) {
     for (std::size_t k = 0; k < batch.picked.size() && k < answers.size(); ++k) {
         ItemReads& item = batch.items[batch.picked[k]];
         ItemAnswers& answer = answers[k];
+        if (batch.restFrom == 0) {
+            ItemReads whole(std::move(answer.item));
+            whole.receive(batch.reads, std::move(answer.reads));
+            item = std::move(whole);
+            continue;
+        }
         // The position must still hold the same item; should the collection
         // have changed in between, its reads are asked of the item itself
         // when taken.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AutomationError.h"
+#include "ColumnReads.h"
 #include "ItemReads.h"
 #include "Object.h"
 
@@ -42,6 +43,10 @@ public:
 private:
     friend class ReadAhead;
     explicit ItemReads(PendingResult item) : mItemCall(std::move(item)) {}
+    // An item whose answers come without the item itself (ReadColumns): its
+    // Item call is made when item() is first taken.
+    ItemReads(Object collection, int index)
+        : mItemCall(QVariantList()), mSource(Source{std::move(collection), index}) {}
     // Takes the item's answer and sends its reads, once.
     void send(std::vector<Read> reads);
     // Takes the item and the answers a batch brought; the reads from
@@ -49,11 +54,22 @@ private:
     void receive(std::vector<Read> reads, std::vector<PendingResult> answers);
     // Takes the answers of the reads from `first` on, brought by a later batch.
     void receiveRest(std::size_t first, std::vector<PendingResult> answers);
-    [[nodiscard]] bool sent() const { return mObject.has_value() || mItemError.has_value(); }
+    // Takes what ReadColumns answered: the error of the Item, or the answers
+    // of the first reads.
+    void receiveColumns(ColumnAnswers answers, std::vector<Read> reads);
+    [[nodiscard]] bool sent() const {
+        return mObject.has_value() || mItemError.has_value() || mSource.has_value();
+    }
     void takeItem();
 
+    struct Source {
+        Object collection;
+        int index = 0;
+    };
+
     PendingResult mItemCall;
-    std::optional<Object> mObject;
+    std::optional<Source> mSource;
+    mutable std::optional<Object> mObject;
     std::optional<Error> mItemError;
     std::vector<Read> mReads;
     mutable std::vector<std::optional<PendingResult>> mAnswers;
@@ -81,11 +97,17 @@ public:
     // answered (the items a filter keeps); the others ask them when taken.
     // Once most items of a call were picked, the next calls ask everything at
     // once.
+    //
+    // With `columns` (a host that offers ReadColumns), first reads that it
+    // answers go through it; that brings no items, so the picked ones are
+    // then read again whole through ReadItems, each with its item, and the
+    // others make their Item call only if item() is taken.
     struct Batches {
         int size = 256;
         int ahead = 3;
         std::size_t firstReads = std::numeric_limits<std::size_t>::max();
         std::function<bool(const ItemReads&)> wantsRest = {};
+        bool columns = false;
     };
 
     // The reads of item `index`; asked when they are sent, so that a caller
@@ -108,7 +130,10 @@ private:
         std::vector<Read> reads;
         bool whole = false;  // every read asked, not only the first ones
         std::optional<PendingItems> answers;
+        std::optional<PendingColumns> columns;  // the first reads, by ReadColumns
+        bool byColumns = false;
         std::optional<PendingItems> rest;  // of the picked items
+        std::size_t restFrom = 0;          // the first read the rest asks
         std::vector<std::size_t> picked;
         std::vector<ItemReads> items;
         bool ready = false;
@@ -117,7 +142,11 @@ private:
     ItemReads& singleAt(int index);
     ItemReads& batchedAt(int index);
     void sendBatch();
+    [[nodiscard]] bool usesColumns(const Batch& batch) const;
     void settle(Batch& batch);
+    void takeItems(Batch& batch);
+    void takeColumns(Batch& batch);
+    void askRest(Batch& batch);
     void readSingly(Batch& batch);
     void settleRest(Batch& batch);
     // From `index` on, every item is read with single calls.

@@ -53,7 +53,8 @@ TEST_F(DispatchTest, IntrospectionListsEachInterfacesMethods) {
               setOf({"Visible", "ActiveDocument", "Open", "Quit", "PeerAddress"}));
     EXPECT_EQ(introspectedMethods(kDoc, kDocInterface),
               setOf({"ModelSpace", "Name", "Regen", "Save", "SaveAs", "Close"}));
-    EXPECT_EQ(introspectedMethods(kSpace, kSpaceInterface), setOf({"Count", "Item", "ReadItems", "ReadColumns"}));
+    EXPECT_EQ(introspectedMethods(kSpace, kSpaceInterface),
+              setOf({"Count", "Item", "ReadItems", "ReadColumns"}));
     EXPECT_EQ(introspectedMethods(kLine, kEntityInterface),
               setOf({"GetBoundingBox", "GetPartBox", "Layer", "Handle", "GetXData", "SetXData",
                      "Color", "GetColor", "Delete"}));

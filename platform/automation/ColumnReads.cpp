@@ -1,0 +1,196 @@
+#include "ColumnReads.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusVariant>
+
+#include <algorithm>
+#include <iterator>
+
+#include "CadBusContract.h"
+#include "ItemReads.h"
+
+namespace automation {
+
+namespace {
+
+namespace members = cadbus::members;
+
+[[noreturn]] void malformed(const QString& what) {
+    throw Error(QStringLiteral("org.freedesktop.DBus.Error.InvalidSignature"),
+                QStringLiteral("The answer of \"%1\" cannot be read: %2")
+                    .arg(QLatin1String(members::kReadColumns), what));
+}
+
+template <std::size_t N>
+bool listed(const QString& member, const char* const (&names)[N]) {
+    return std::any_of(std::begin(names), std::end(names),
+                       [&](const char* name) { return member == QLatin1String(name); });
+}
+
+// The columns of the reply, each as the variant it travels in.
+QList<QDBusVariant> columnsOf(const QVariant& argument) {
+    QList<QDBusVariant> columns;
+    if (argument.userType() == qMetaTypeId<QDBusArgument>()) {
+        const auto in = argument.value<QDBusArgument>();
+        in.beginArray();
+        while (!in.atEnd()) {
+            QDBusVariant column;
+            in >> column;
+            columns.append(column);
+        }
+        in.endArray();
+    } else {
+        for (const QVariant& column : argument.toList()) {
+            columns.append(QDBusVariant(column));
+        }
+    }
+    return columns;
+}
+
+// Puts each entity's answer of one number column into `answers`, member k.
+void takeNumbers(const QDBusArgument& in, std::size_t k, std::vector<ColumnAnswers>& answers) {
+    QList<int> shape;
+    QList<double> numbers;
+    in.beginStructure();
+    in >> shape >> numbers;
+    in.endStructure();
+    qsizetype at = 0;
+    qsizetype numberAt = 0;
+    for (ColumnAnswers& entity : answers) {
+        if (at >= shape.size()) {
+            malformed(QStringLiteral("a column of numbers ends early"));
+        }
+        const int outValues = shape[at++];
+        QVariantList values;
+        for (int v = 0; v < outValues; ++v) {
+            const int length = at < shape.size() ? shape[at++] : -1;
+            if (length < 0 || length > numbers.size() - numberAt) {
+                malformed(QStringLiteral("a column of numbers ends early"));
+            }
+            values.append(QVariant::fromValue(numbers.mid(numberAt, length)));
+            numberAt += length;
+        }
+        entity.reads[k] = PendingResult(std::move(values));
+    }
+    if (at != shape.size() || numberAt != numbers.size()) {
+        malformed(QStringLiteral("a column of numbers holds more than its entities' answers"));
+    }
+}
+
+// Puts each entity's answer of one text column into `answers`, member k.
+void takeTexts(const QDBusArgument& in, std::size_t k, std::vector<ColumnAnswers>& answers) {
+    QList<int> picks;
+    QStringList texts;
+    in.beginStructure();
+    in >> picks >> texts;
+    in.endStructure();
+    if (picks.size() != static_cast<qsizetype>(answers.size())) {
+        malformed(QStringLiteral("a column of texts holds %1 answers for %2 entities")
+                      .arg(picks.size())
+                      .arg(answers.size()));
+    }
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        const int pick = picks[static_cast<qsizetype>(i)];
+        if (pick >= texts.size()) {
+            malformed(QStringLiteral("an answer names text %1 of %2").arg(pick).arg(texts.size()));
+        }
+        answers[i].reads[k] = PendingResult(pick < 0 ? QVariantList() : QVariantList{texts[pick]});
+    }
+}
+
+// Replaces the answers that failed by their errors; an Item that failed
+// leaves its entity without reads.
+void takeFailures(const QVariant& argument, std::vector<ColumnAnswers>& answers) {
+    const auto in = argument.value<QDBusArgument>();
+    in.beginArray();
+    while (!in.atEnd()) {
+        int index = 0;
+        int read = 0;
+        QString name;
+        QString message;
+        in.beginStructure();
+        in >> index >> read >> name >> message;
+        in.endStructure();
+        if (index < 0 || index >= static_cast<int>(answers.size()) || read < -1 ||
+            read >= static_cast<int>(answers[static_cast<std::size_t>(index)].reads.size())) {
+            malformed(QStringLiteral("a failure names entity %1, read %2").arg(index).arg(read));
+        }
+        ColumnAnswers& entity = answers[static_cast<std::size_t>(index)];
+        if (read < 0) {
+            entity.itemError = Error(name, message);
+            entity.reads.clear();
+        } else {
+            entity.reads[static_cast<std::size_t>(read)] = PendingResult(Error(name, message));
+        }
+    }
+    in.endArray();
+}
+
+}  // namespace
+
+std::vector<ColumnAnswers> PendingColumns::answers() const {
+    QDBusPendingCall call = mCall;
+    call.waitForFinished();
+    const QDBusMessage reply = call.reply();
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        throw Error(reply.errorName(), reply.errorMessage());
+    }
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        throw Error(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+                    QStringLiteral("No answer from \"%1\" at %2")
+                        .arg(mModelSpace.service(), mModelSpace.path()));
+    }
+    if (reply.signature() != QLatin1String("a(iiss)av")) {
+        malformed(QStringLiteral("its type is \"%1\"").arg(reply.signature()));
+    }
+    const QList<QDBusVariant> columns = columnsOf(reply.arguments().value(1));
+    if (columns.size() != mMembers) {
+        malformed(QStringLiteral("%1 columns for %2 members").arg(columns.size()).arg(mMembers));
+    }
+    std::vector<ColumnAnswers> answers(static_cast<std::size_t>(mCount));
+    for (ColumnAnswers& entity : answers) {
+        entity.reads.resize(static_cast<std::size_t>(mMembers), PendingResult(QVariantList()));
+    }
+    for (qsizetype k = 0; k < columns.size(); ++k) {
+        const QVariant column = columns[k].variant();
+        const auto in = column.value<QDBusArgument>();
+        const QString signature = in.currentSignature();
+        if (signature == QLatin1String(members::kNumberColumnSignature)) {
+            takeNumbers(in, static_cast<std::size_t>(k), answers);
+        } else if (signature == QLatin1String(members::kTextColumnSignature)) {
+            takeTexts(in, static_cast<std::size_t>(k), answers);
+        } else {
+            malformed(QStringLiteral("a column of type \"%1\"").arg(signature));
+        }
+    }
+    takeFailures(reply.arguments().value(0), answers);
+    return answers;
+}
+
+bool readsInColumns(const QString& member) {
+    return listed(member, members::kNumberColumns) || listed(member, members::kTextColumns);
+}
+
+PendingColumns readColumnsAsync(const Object& modelSpace, const QList<int>& indices,
+                                const QStringList& memberNames) {
+    if (modelSpace.isNull()) {
+        throw Error(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                    QStringLiteral("\"%1\" was called on an empty object reference")
+                        .arg(QLatin1String(members::kReadColumns)));
+    }
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(modelSpace.service(), modelSpace.path(),
+                                       modelSpace.interface(), QLatin1String(members::kReadColumns));
+    // Never starts a program: the host must be running.
+    message.setAutoStartService(false);
+    message.setArguments({QVariant::fromValue(indices), memberNames});
+    return PendingColumns(modelSpace, modelSpace.connection().asyncCall(message), indices.size(),
+                          memberNames.size());
+}
+
+bool offersColumnReads(const Object& modelSpace) {
+    return offersModelSpaceMember(modelSpace, members::kReadColumns);
+}
+
+}  // namespace automation
