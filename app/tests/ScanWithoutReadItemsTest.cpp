@@ -1,5 +1,5 @@
-// A host that does not answer ReadItems is scanned with single calls, into the
-// same rows as a host that does.
+// A host that does not answer ReadColumns, or neither it nor ReadItems, is
+// scanned into the same rows as a host that answers both.
 #include "AppHarness.h"
 #include "HostDrawing.h"
 
@@ -46,13 +46,17 @@ TEST_F(ScanWithoutReadItems, GivesTheRowsAHostWithItGives) {
         entities.push_back({300.0 + i, 200, 18, i % 4 == 0 ? "obl" : "Panels"});
     }
     const std::vector<QStringList> withBatches = scan(entities, {});
-    qputenv("CADHOST_TEST_WITHOUT_BATCH_READS", "1");
-    const std::vector<QStringList> withoutBatches =
-        scan(entities, QStringLiteral(CADHOST_TEST_BUILD_PATH));
-    qunsetenv("CADHOST_TEST_WITHOUT_BATCH_READS");
-    EXPECT_EQ(withoutBatches, withBatches);
     EXPECT_EQ(withBatches.size(), 229u);
-    EXPECT_TRUE(linkActive());
+    // An older host: without ReadColumns, and without either batch read.
+    for (const char* variable :
+         {"CADHOST_TEST_WITHOUT_READ_COLUMNS", "CADHOST_TEST_WITHOUT_BATCH_READS"}) {
+        qputenv(variable, "1");
+        const std::vector<QStringList> older =
+            scan(entities, QStringLiteral(CADHOST_TEST_BUILD_PATH));
+        qunsetenv(variable);
+        EXPECT_EQ(older, withBatches) << variable;
+        EXPECT_TRUE(linkActive());
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The read-ahead through ReadItems against the single calls, on the real host.
+// The read-ahead through ReadItems and ReadColumns against the single calls,
+// on the real host.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -7,6 +8,7 @@
 #include "ActiveObject.h"
 #include "CadBusContract.h"
 #include "CadHostProcess.h"
+#include "ColumnReads.h"
 #include "ItemReads.h"
 #include "PrivateBus.h"
 #include "ReadAhead.h"
@@ -133,16 +135,38 @@ TEST_F(ReadAheadBatches, GiveWhatCallsOneAfterAnotherGive) {
     constexpr int kCount = 9 * kBatch + 17;
     const automation::Object space = start(drawing(kCount, 3 * kBatch));
     ASSERT_TRUE(automation::offersItemReads(space));
-    for (const std::size_t firstReads : {std::size_t(2), std::size_t(0), kReads.size()}) {
-        SCOPED_TRACE(testing::Message() << "first reads " << firstReads);
-        automation::ReadAhead::Batches batches{kBatch, 2, firstReads, kept};
-        // Two positions past the end, where the collection refuses the item.
-        automation::ReadAhead ahead(
-            space, kCount + 2, [](int) { return kReads; }, {}, batches);
-        int picked = 0;
-        expectSingleCallAnswers(space, ahead, kCount + 2, picked);
-        EXPECT_GT(picked, kCount / 2);
+    ASSERT_TRUE(automation::offersColumnReads(space));
+    // With columns, the first reads of a run come through ReadColumns; the
+    // items it does not bring are asked when taken.
+    for (const bool columns : {false, true}) {
+        for (const std::size_t firstReads : {std::size_t(2), std::size_t(0), kReads.size()}) {
+            SCOPED_TRACE(testing::Message()
+                         << "first reads " << firstReads << (columns ? ", columns" : ""));
+            automation::ReadAhead::Batches batches{kBatch, 2, firstReads, kept, columns};
+            // Two positions past the end, where the collection refuses the item.
+            automation::ReadAhead ahead(
+                space, kCount + 2, [](int) { return kReads; }, {}, batches);
+            int picked = 0;
+            expectSingleCallAnswers(space, ahead, kCount + 2, picked);
+            EXPECT_GT(picked, kCount / 2);
+        }
     }
+}
+
+TEST_F(ReadAheadBatches, AHostWithoutReadColumnsIsReadWithoutThem) {
+    qputenv("CADHOST_TEST_WITHOUT_READ_COLUMNS", "1");
+    const automation::Object space =
+        start(drawing(40, 20), QStringLiteral(CADHOST_TEST_BUILD_PATH));
+    qunsetenv("CADHOST_TEST_WITHOUT_READ_COLUMNS");
+    EXPECT_TRUE(automation::offersItemReads(space));
+    EXPECT_FALSE(automation::offersColumnReads(space));
+    // Asked for columns all the same, it answers as calls one by one do.
+    automation::ReadAhead ahead(
+        space, 42, [](int) { return kReads; }, {},
+        automation::ReadAhead::Batches{16, 2, 2, kept, true});
+    int picked = 0;
+    expectSingleCallAnswers(space, ahead, 42, picked);
+    EXPECT_GT(picked, 0);
 }
 
 TEST_F(ReadAheadBatches, AHostWithoutReadItemsIsReadWithSingleCalls) {
