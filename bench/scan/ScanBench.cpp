@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 
 #include "AppPaths.h"
 #include "CadHostProcess.h"
@@ -61,7 +62,14 @@ struct Split {
     qint64 rows = 0;
     qint64 totals = 0;
     qint64 events = 0;
+    double clientProcessor = 0;  // seconds of the scanning thread's processor time
 };
+
+double threadProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 // Panels as lines extruded by 18: every one is a part.
 QByteArray drawing(int parts) {
@@ -138,9 +146,11 @@ double scanSeconds(const Drawing& input, TimedApplication& application, Split& s
 
     application.nanoseconds = 0;
     QElapsedTimer clock;
+    const double processorBefore = threadProcessorSeconds();
     clock.start();
     window.GetDataExecute();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    split.clientProcessor = threadProcessorSeconds() - processorBefore;
     split.events = application.nanoseconds;
     const int rows = spec.recordCount();
     if (rows != parts) {
@@ -203,9 +213,9 @@ int main(int argc, char** argv) {
         }
         std::printf(
             "\n    rows %.2f s (totals %.2f s), events %.2f s, host's answers and the "
-            "rest %.2f s\n",
+            "rest %.2f s; the scanning thread was busy %.2f s of it all\n",
             split.rows / 1e9, split.totals / 1e9, split.events / 1e9,
-            seconds - (split.rows + split.events) / 1e9);
+            seconds - (split.rows + split.events) / 1e9, split.clientProcessor);
         std::printf(
             "    floor %.2f s: host's walk %.2f s, rows %.2f s (totals %.2f s), no events; "
             "scan/floor %.2fx  (host's load %.2f s, not counted)\n",

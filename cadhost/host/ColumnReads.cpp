@@ -10,6 +10,7 @@
 #include "BatchReads.h"
 #include "BusError.h"
 #include "CadBusContract.h"
+#include "ColumnBytes.h"
 #include "Document.h"
 #include "MethodHandlers.h"
 
@@ -18,6 +19,7 @@ namespace cadhost {
 namespace {
 
 namespace members = cadbus::members;
+namespace packed = cadbus::columns;
 
 // One failed Item or read: (position in indices, -1 for Item or the position
 // of the member, error name, error message).
@@ -28,15 +30,15 @@ struct ColumnFailure {
     QString errorMessage;
 };
 
-// A member answering arrays of numbers: (ai shape, ad numbers).
+// A member answering arrays of numbers: (ay shape, ay numbers), packed.
 struct NumberColumn {
-    QList<int> shape;
-    QList<double> numbers;
+    QByteArray shape;
+    QByteArray numbers;
 };
 
-// A member answering one text: (ai picks, as texts).
+// A member answering one text: (ay picks, as texts), the picks packed.
 struct TextColumn {
-    QList<int> picks;
+    QByteArray picks;
     QStringList texts;
 };
 
@@ -110,19 +112,23 @@ struct Column {
     // Adds one entity's answer; `values` is empty when Item or the read failed.
     void add(const QVariantList& values, bool answered) {
         if (numbers) {
-            numberColumn.shape.append(answered ? static_cast<int>(values.size()) : 0);
+            packed::append(numberColumn.shape,
+                           answered ? static_cast<std::int32_t>(values.size()) : 0);
             if (!answered) {
                 return;
             }
             for (const QVariant& value : values) {
                 const auto numbersOfValue = value.value<QList<double>>();
-                numberColumn.shape.append(static_cast<int>(numbersOfValue.size()));
-                numberColumn.numbers.append(numbersOfValue);
+                packed::append(numberColumn.shape,
+                               static_cast<std::int32_t>(numbersOfValue.size()));
+                for (const double number : numbersOfValue) {
+                    packed::append(numberColumn.numbers, number);
+                }
             }
             return;
         }
         if (!answered) {
-            textColumn.picks.append(-1);
+            packed::append(textColumn.picks, std::int32_t{-1});
             return;
         }
         const QString text = values.value(0).toString();
@@ -131,7 +137,7 @@ struct Column {
             position = textPositions.insert(text, static_cast<int>(textColumn.texts.size()));
             textColumn.texts.append(text);
         }
-        textColumn.picks.append(*position);
+        packed::append(textColumn.picks, static_cast<std::int32_t>(*position));
     }
 
     // The column as one element of the reply's array of variants.

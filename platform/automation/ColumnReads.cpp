@@ -5,9 +5,11 @@
 #include <QDBusVariant>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #include "CadBusContract.h"
+#include "ColumnBytes.h"
 #include "ItemReads.h"
 
 namespace automation {
@@ -15,6 +17,7 @@ namespace automation {
 namespace {
 
 namespace members = cadbus::members;
+namespace packed = cadbus::columns;
 
 [[noreturn]] void malformed(const QString& what) {
     throw Error(QStringLiteral("org.freedesktop.DBus.Error.InvalidSignature"),
@@ -48,13 +51,31 @@ QList<QDBusVariant> columnsOf(const QVariant& argument) {
     return columns;
 }
 
+// The packed integers of a column, or a malformed answer.
+QList<std::int32_t> integers(const QByteArray& bytes) {
+    const long long count = packed::countOf<std::int32_t>(bytes.size());
+    if (count < 0) {
+        malformed(QStringLiteral("%1 bytes hold no whole integers").arg(bytes.size()));
+    }
+    QList<std::int32_t> values(static_cast<qsizetype>(count));
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        values[i] = packed::read<std::int32_t>(bytes.constData() + 4 * i);
+    }
+    return values;
+}
+
 // Puts each entity's answer of one number column into `answers`, member k.
 void takeNumbers(const QDBusArgument& in, std::size_t k, std::vector<ColumnAnswers>& answers) {
-    QList<int> shape;
-    QList<double> numbers;
+    QByteArray shapeBytes;
+    QByteArray numbers;
     in.beginStructure();
-    in >> shape >> numbers;
+    in >> shapeBytes >> numbers;
     in.endStructure();
+    const QList<std::int32_t> shape = integers(shapeBytes);
+    const long long numberCount = packed::countOf<double>(numbers.size());
+    if (numberCount < 0) {
+        malformed(QStringLiteral("%1 bytes hold no whole numbers").arg(numbers.size()));
+    }
     qsizetype at = 0;
     qsizetype numberAt = 0;
     for (ColumnAnswers& entity : answers) {
@@ -63,28 +84,34 @@ void takeNumbers(const QDBusArgument& in, std::size_t k, std::vector<ColumnAnswe
         }
         const int outValues = shape[at++];
         QVariantList values;
+        values.reserve(outValues);
         for (int v = 0; v < outValues; ++v) {
             const int length = at < shape.size() ? shape[at++] : -1;
-            if (length < 0 || length > numbers.size() - numberAt) {
+            if (length < 0 || length > numberCount - numberAt) {
                 malformed(QStringLiteral("a column of numbers ends early"));
             }
-            values.append(QVariant::fromValue(numbers.mid(numberAt, length)));
+            QList<double> value(length);
+            for (int n = 0; n < length; ++n) {
+                value[n] = packed::read<double>(numbers.constData() + 8 * (numberAt + n));
+            }
+            values.append(QVariant::fromValue(value));
             numberAt += length;
         }
         entity.reads[k] = PendingResult(std::move(values));
     }
-    if (at != shape.size() || numberAt != numbers.size()) {
+    if (at != shape.size() || numberAt != numberCount) {
         malformed(QStringLiteral("a column of numbers holds more than its entities' answers"));
     }
 }
 
 // Puts each entity's answer of one text column into `answers`, member k.
 void takeTexts(const QDBusArgument& in, std::size_t k, std::vector<ColumnAnswers>& answers) {
-    QList<int> picks;
+    QByteArray pickBytes;
     QStringList texts;
     in.beginStructure();
-    in >> picks >> texts;
+    in >> pickBytes >> texts;
     in.endStructure();
+    const QList<std::int32_t> picks = integers(pickBytes);
     if (picks.size() != static_cast<qsizetype>(answers.size())) {
         malformed(QStringLiteral("a column of texts holds %1 answers for %2 entities")
                       .arg(picks.size())
@@ -179,9 +206,9 @@ PendingColumns readColumnsAsync(const Object& modelSpace, const QList<int>& indi
                     QStringLiteral("\"%1\" was called on an empty object reference")
                         .arg(QLatin1String(members::kReadColumns)));
     }
-    QDBusMessage message =
-        QDBusMessage::createMethodCall(modelSpace.service(), modelSpace.path(),
-                                       modelSpace.interface(), QLatin1String(members::kReadColumns));
+    QDBusMessage message = QDBusMessage::createMethodCall(modelSpace.service(), modelSpace.path(),
+                                                          modelSpace.interface(),
+                                                          QLatin1String(members::kReadColumns));
     // Never starts a program: the host must be running.
     message.setAutoStartService(false);
     message.setArguments({QVariant::fromValue(indices), memberNames});

@@ -81,14 +81,16 @@ inline constexpr const char* kReadableInBatch[] = {kGetBoundingBox, kGetPartBox,
 // as a few arrays. Every answer, errors included, is exactly that of the
 // single call; the entities themselves are not answered (Item gives them).
 // columns[k] holds the answers of members[k] on the entity Item(index) gives,
-// in the order of the indices:
-//  - a member of kNumberColumns (out values all "ad"): (ai shape, ad numbers).
-//    shape holds, index by index, the number of out values (0 when Item or
-//    the read failed) followed by the length of each; numbers holds all their
-//    numbers one after another.
-//  - a member of kTextColumns (out value "s"): (ai picks, as texts). picks
-//    holds, index by index, the position in texts of the answer, -1 when Item
-//    or the read failed; texts holds each distinct answer once.
+// in the order of the indices. Its arrays of numbers travel as arrays of
+// bytes, which the bus carries as one block: 32-bit integers and 64-bit IEEE
+// doubles, each in little-endian byte order.
+//  - a member of kNumberColumns (out values all "ad"): (ay shape, ay numbers).
+//    shape holds integers: index by index, the number of out values (0 when
+//    Item or the read failed) followed by the length of each; numbers holds
+//    the doubles of all those values one after another.
+//  - a member of kTextColumns (out value "s"): (ay picks, as texts). picks
+//    holds an integer per index: the position in texts of the answer, -1 when
+//    Item or the read failed; texts holds each distinct answer once.
 // failures lists every Item and read that failed, in the order of the
 // indices: (position in indices, -1 for Item or the position in members,
 // error name, error message). When Item fails, its reads are not made. A
@@ -98,8 +100,8 @@ inline constexpr const char* kReadableInBatch[] = {kGetBoundingBox, kGetPartBox,
 inline constexpr char kReadColumns[] = "ReadColumns";
 inline constexpr const char* kNumberColumns[] = {kGetBoundingBox, kGetPartBox};
 inline constexpr const char* kTextColumns[] = {kLayer, kHandle};
-inline constexpr char kNumberColumnSignature[] = "(aiad)";
-inline constexpr char kTextColumnSignature[] = "(aias)";
+inline constexpr char kNumberColumnSignature[] = "(ayay)";
+inline constexpr char kTextColumnSignature[] = "(ayas)";
 }  // namespace members
 
 namespace errors {

@@ -1,4 +1,7 @@
 // ReadColumns against the single calls it stands for, on a real host.
+#include <QtEndian>
+#include <bit>
+
 #include "HostFixture.h"
 #include "PlainValues.h"
 
@@ -6,6 +9,17 @@ namespace cadhost::test {
 namespace {
 
 const QString kSpace = QStringLiteral("/Document/1/ModelSpace");
+
+// The integers or doubles packed in little-endian order in `bytes`.
+template <typename T>
+QVariantList littleEndian(const QByteArray& bytes) {
+    using Word = std::conditional_t<sizeof(T) == 8, quint64, quint32>;
+    QVariantList values;
+    for (qsizetype at = 0; at + qsizetype(sizeof(T)) <= bytes.size(); at += sizeof(T)) {
+        values.append(std::bit_cast<T>(qFromLittleEndian<Word>(bytes.constData() + at)));
+    }
+    return values;
+}
 const QStringList kColumnReads{QStringLiteral("GetBoundingBox"), QStringLiteral("GetPartBox"),
                                QStringLiteral("Layer"), QStringLiteral("Handle")};
 
@@ -26,8 +40,8 @@ QList<QVariantList> columnAnswers(const QDBusMessage& reply, qsizetype count,
             const auto at = static_cast<std::size_t>(k);
             QVariantList values;
             if (members[k].startsWith(QLatin1String("Get"))) {
-                const QVariantList shape = column.value(0).toList();
-                const QVariantList numbers = column.value(1).toList();
+                const QVariantList shape = littleEndian<qint32>(column.value(0).toByteArray());
+                const QVariantList numbers = littleEndian<double>(column.value(1).toByteArray());
                 const int outValues = shape.value(shapeAt[at]++).toInt();
                 for (int v = 0; v < outValues; ++v) {
                     const int length = shape.value(shapeAt[at]++).toInt();
@@ -35,7 +49,8 @@ QList<QVariantList> columnAnswers(const QDBusMessage& reply, qsizetype count,
                     numberAt[at] += length;
                 }
             } else {
-                const int pick = column.value(0).toList().value(i).toInt();
+                const int pick =
+                    littleEndian<qint32>(column.value(0).toByteArray()).value(i).toInt();
                 if (pick >= 0) {
                     values.append(column.value(1).toStringList().value(pick));
                 }
@@ -119,7 +134,8 @@ TEST_F(ColumnReadsTest, AnswersWhatTheSingleCallsAnswer) {
     // Each distinct text travels once.
     const QVariantList layers =
         plain(readColumns({0, 0, 0, 2}, {QStringLiteral("Layer")}).arguments().value(1)).toList();
-    EXPECT_EQ(layers.value(0).toList().value(0).toList(), (QVariantList{0, 0, 0, 1}));
+    EXPECT_EQ(littleEndian<qint32>(layers.value(0).toList().value(0).toByteArray()),
+              (QVariantList{0, 0, 0, 1}));
     EXPECT_EQ(layers.value(0).toList().value(1).toStringList(),
               (QStringList{QStringLiteral("parts"), QStringLiteral("obl")}));
 
