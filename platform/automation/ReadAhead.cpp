@@ -35,22 +35,35 @@ const Object& ItemReads::item() const {
 }
 
 const Read& ItemReads::read(std::size_t position) const {
-    return mReads.at(position);
+    if (!mReads || position >= mReads->size()) {
+        throw std::out_of_range("ItemReads::read: no read at this position");
+    }
+    return (*mReads)[position];
 }
 
 const PendingResult& ItemReads::answer(std::size_t position) const {
-    std::optional<PendingResult>& answer = mAnswers.at(position);
+    const Read& asked = read(position);
+    if (position >= mAnswers.size()) {
+        mAnswers.resize(position + 1);
+    }
+    std::optional<PendingResult>& answer = mAnswers[position];
     if (!answer) {
-        const Read& asked = mReads.at(position);
         answer = item().callAsync(asked.member, asked.arguments);
     }
     return *answer;
 }
 
 void ItemReads::ask(std::size_t position, Read read) {
+    (void)this->read(position);
     PendingResult answer = item().callAsync(read.member, read.arguments);
-    mAnswers.at(position) = std::move(answer);
-    mReads.at(position) = std::move(read);
+    if (position >= mAnswers.size()) {
+        mAnswers.resize(position + 1);
+    }
+    mAnswers[position] = std::move(answer);
+    // The reads are shared with the other items of the batch.
+    auto reads = std::make_shared<std::vector<Read>>(*mReads);
+    (*reads)[position] = std::move(read);
+    mReads = std::move(reads);
 }
 
 void ItemReads::takeItem() {
@@ -61,7 +74,7 @@ void ItemReads::takeItem() {
     }
 }
 
-void ItemReads::send(std::vector<Read> reads) {
+void ItemReads::send(SharedReads reads) {
     if (sent()) {
         return;
     }
@@ -70,39 +83,45 @@ void ItemReads::send(std::vector<Read> reads) {
         return;
     }
     mReads = std::move(reads);
-    mAnswers.reserve(mReads.size());
-    for (const Read& read : mReads) {
+    mAnswers.reserve(mReads->size());
+    for (const Read& read : *mReads) {
         mAnswers.emplace_back(mObject->callAsync(read.member, read.arguments));
     }
 }
 
-void ItemReads::receive(std::vector<Read> reads, std::vector<PendingResult> answers) {
+void ItemReads::receive(SharedReads reads, std::vector<PendingResult> answers) {
     takeItem();
     if (mItemError) {
         return;
     }
     mReads = std::move(reads);
-    mAnswers.resize(mReads.size());
-    for (std::size_t i = 0; i < answers.size() && i < mAnswers.size(); ++i) {
-        mAnswers[i] = std::move(answers[i]);
+    const std::size_t count = std::min(answers.size(), mReads->size());
+    mAnswers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        mAnswers.emplace_back(std::move(answers[i]));
     }
 }
 
-void ItemReads::receiveColumns(ColumnAnswers answers, std::vector<Read> reads) {
+void ItemReads::receiveColumns(ColumnAnswers answers, SharedReads reads) {
     if (answers.itemError) {
         mItemError = std::move(answers.itemError);
         return;
     }
     mReads = std::move(reads);
-    mAnswers.resize(mReads.size());
-    for (std::size_t i = 0; i < answers.reads.size() && i < mAnswers.size(); ++i) {
-        mAnswers[i] = std::move(answers.reads[i]);
+    const std::size_t count = std::min(answers.reads.size(), mReads->size());
+    mAnswers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        mAnswers.emplace_back(std::move(answers.reads[i]));
     }
 }
 
 void ItemReads::receiveRest(std::size_t first, std::vector<PendingResult> answers) {
-    for (std::size_t i = 0; i < answers.size() && first + i < mAnswers.size(); ++i) {
-        mAnswers[first + i] = std::move(answers[i]);
+    const std::size_t end = std::min(first + answers.size(), mReads ? mReads->size() : 0);
+    if (end > mAnswers.size()) {
+        mAnswers.resize(end);
+    }
+    for (std::size_t i = first; i < end; ++i) {
+        mAnswers[i] = std::move(answers[i - first]);
     }
 }
 
@@ -155,7 +174,7 @@ ItemReads& ReadAhead::singleAt(int index) {
     for (int i = index; i < readsAhead; ++i) {
         ItemReads& item = mItems[static_cast<std::size_t>(i - mFirst)];
         if (!item.sent()) {
-            item.send(mReadsOf(i));
+            item.send(std::make_shared<const std::vector<Read>>(mReadsOf(i)));
         }
     }
     return mItems.front();
@@ -199,31 +218,32 @@ void ReadAhead::sendBatch() {
     batch.first = mNextBatch;
     batch.count = std::min(mBatches->size, mCount - mNextBatch);
     mNextBatch += batch.count;
-    batch.reads = mReadsOf(batch.first);
-    if (!readableInBatch(batch.reads)) {
+    batch.reads = std::make_shared<const std::vector<Read>>(mReadsOf(batch.first));
+    const std::vector<Read>& reads = *batch.reads;
+    if (!readableInBatch(reads)) {
         // Reads that ReadItems does not make go as single calls.
         readSingly(batch);
         mSent.push_back(std::move(batch));
         return;
     }
-    batch.whole = mAskWhole || mBatches->firstReads >= batch.reads.size();
+    batch.whole = mAskWhole || mBatches->firstReads >= reads.size();
     const auto end = batch.whole
-                         ? batch.reads.end()
-                         : batch.reads.begin() + static_cast<std::ptrdiff_t>(mBatches->firstReads);
+                         ? reads.end()
+                         : reads.begin() + static_cast<std::ptrdiff_t>(mBatches->firstReads);
     QList<int> indices;
     for (int i = batch.first; i < batch.first + batch.count; ++i) {
         indices.append(i);
     }
     if (usesColumns(batch)) {
         QStringList members;
-        for (auto read = batch.reads.begin(); read != end; ++read) {
+        for (auto read = reads.begin(); read != end; ++read) {
             members.append(read->member);
         }
         batch.columns = readColumnsAsync(mCollection, indices, members);
         batch.byColumns = true;
     } else {
         std::vector<EntityRead> asked;
-        for (auto read = batch.reads.begin(); read != end; ++read) {
+        for (auto read = reads.begin(); read != end; ++read) {
             asked.push_back({read->member, read->arguments});
         }
         batch.answers = readItemsAsync(mCollection, indices, asked);
@@ -235,8 +255,9 @@ bool ReadAhead::usesColumns(const Batch& batch) const {
     if (batch.whole || !mBatches->columns) {
         return false;
     }
-    const auto end = batch.reads.begin() + static_cast<std::ptrdiff_t>(mBatches->firstReads);
-    return std::all_of(batch.reads.begin(), end, [](const Read& read) {
+    const auto begin = batch.reads->begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(mBatches->firstReads);
+    return std::all_of(begin, end, [](const Read& read) {
         return read.arguments.isEmpty() && readsInColumns(read.member);
     });
 }
@@ -325,8 +346,8 @@ void ReadAhead::askRest(Batch& batch) {
     // that item.
     batch.restFrom = batch.byColumns ? 0 : mBatches->firstReads;
     std::vector<EntityRead> rest;
-    for (std::size_t k = batch.restFrom; k < batch.reads.size(); ++k) {
-        rest.push_back({batch.reads[k].member, batch.reads[k].arguments});
+    for (std::size_t k = batch.restFrom; k < batch.reads->size(); ++k) {
+        rest.push_back({(*batch.reads)[k].member, (*batch.reads)[k].arguments});
     }
     batch.rest = readItemsAsync(mCollection, pickedIndices, rest);
 }

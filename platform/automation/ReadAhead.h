@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct Read {
     QString member;
     QVariantList arguments = {};
 };
+
+// The reads of an item, shared by the items of a batch.
+using SharedReads = std::shared_ptr<const std::vector<Read>>;
 
 // The answers for one item of a collection: the item itself, as its Item call
 // gave it, and the reads asked of it, in the order they were listed.
@@ -48,15 +52,15 @@ private:
     ItemReads(Object collection, int index)
         : mItemCall(QVariantList()), mSource(Source{std::move(collection), index}) {}
     // Takes the item's answer and sends its reads, once.
-    void send(std::vector<Read> reads);
+    void send(SharedReads reads);
     // Takes the item and the answers a batch brought; the reads from
     // answers.size() on are left to be asked when taken.
-    void receive(std::vector<Read> reads, std::vector<PendingResult> answers);
+    void receive(SharedReads reads, std::vector<PendingResult> answers);
     // Takes the answers of the reads from `first` on, brought by a later batch.
     void receiveRest(std::size_t first, std::vector<PendingResult> answers);
     // Takes what ReadColumns answered: the error of the Item, or the answers
     // of the first reads.
-    void receiveColumns(ColumnAnswers answers, std::vector<Read> reads);
+    void receiveColumns(ColumnAnswers answers, SharedReads reads);
     [[nodiscard]] bool sent() const {
         return mObject.has_value() || mItemError.has_value() || mSource.has_value();
     }
@@ -71,7 +75,9 @@ private:
     std::optional<Source> mSource;
     mutable std::optional<Object> mObject;
     std::optional<Error> mItemError;
-    std::vector<Read> mReads;
+    SharedReads mReads;
+    // The answers so far, by position; shorter than the reads while the last
+    // ones have not been asked.
     mutable std::vector<std::optional<PendingResult>> mAnswers;
 };
 
@@ -127,7 +133,7 @@ private:
     struct Batch {
         int first = 0;
         int count = 0;
-        std::vector<Read> reads;
+        SharedReads reads;
         bool whole = false;  // every read asked, not only the first ones
         std::optional<PendingItems> answers;
         std::optional<PendingColumns> columns;  // the first reads, by ReadColumns
