@@ -136,6 +136,8 @@ ReadAhead::ReadAhead(Object collection, int count, ReadsOf reads, Window window,
     mWindow.reads = std::clamp(mWindow.reads, 1, mWindow.items);
     if (mBatches) {
         mBatches->size = std::clamp(mBatches->size, 1, cadbus::members::kMaxReadItems);
+        mBatches->columnsSize =
+            std::clamp(mBatches->columnsSize, 1, cadbus::members::kMaxReadItems);
         mBatches->ahead = std::max(mBatches->ahead, 0);
     }
 }
@@ -216,17 +218,20 @@ ItemReads& ReadAhead::batchedAt(int index) {
 void ReadAhead::sendBatch() {
     Batch batch;
     batch.first = mNextBatch;
-    batch.count = std::min(mBatches->size, mCount - mNextBatch);
-    mNextBatch += batch.count;
     batch.reads = std::make_shared<const std::vector<Read>>(mReadsOf(batch.first));
     const std::vector<Read>& reads = *batch.reads;
     if (!readableInBatch(reads)) {
         // Reads that ReadItems does not make go as single calls.
+        batch.count = std::min(mBatches->size, mCount - mNextBatch);
+        mNextBatch += batch.count;
         readSingly(batch);
         mSent.push_back(std::move(batch));
         return;
     }
     batch.whole = mAskWhole || mBatches->firstReads >= reads.size();
+    batch.count =
+        std::min(usesColumns(batch) ? mBatches->columnsSize : mBatches->size, mCount - mNextBatch);
+    mNextBatch += batch.count;
     const auto end = batch.whole
                          ? reads.end()
                          : reads.begin() + static_cast<std::ptrdiff_t>(mBatches->firstReads);

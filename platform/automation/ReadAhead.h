@@ -107,13 +107,15 @@ public:
     // With `columns` (a host that offers ReadColumns), first reads that it
     // answers go through it; that brings no items, so the picked ones are
     // then read again whole through ReadItems, each with its item, and the
-    // others make their Item call only if item() is taken.
+    // others make their Item call only if item() is taken. Such a call
+    // carries `columnsSize` items.
     struct Batches {
         int size = 256;
         int ahead = 3;
         std::size_t firstReads = std::numeric_limits<std::size_t>::max();
         std::function<bool(const ItemReads&)> wantsRest = {};
         bool columns = false;
+        int columnsSize = 1024;
     };
 
     // The reads of item `index`; asked when they are sent, so that a caller
