@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ActiveObject.h"
+#include "ColumnReads.h"
 #include "Object.h"
 #include "ObjectKinds.h"
 #include "PrivateBus.h"
@@ -174,6 +175,32 @@ protected:
     automation::Object application;
     automation::Object object;
 };
+
+TEST_F(Probe, ColumnsAPeerSpoiltFailWithAClearErrorAndNoCrash) {
+    const QList<int> indices{0, 1, 2};
+    const auto answers = [&](const QString& fault) {
+        return automation::readColumnsAsync(object, indices, {fault}).answers();
+    };
+    // The reply as it should be, for a start.
+    const std::vector<automation::ColumnAnswers> good = answers(QStringLiteral("none"));
+    ASSERT_EQ(good.size(), 3u);
+    EXPECT_EQ(good[2].reads.at(0).values().value(1).value<QList<double>>(),
+              (QList<double>{1, 2, 3}));
+    for (const char* fault :
+         {"odd-bytes", "short-numbers", "long-shape", "huge-length", "negative-length", "text-pick",
+          "other-type", "failure-index", "no-columns"}) {
+        try {
+            (void)answers(QLatin1String(fault));
+            ADD_FAILURE() << fault << ": read without complaint";
+        } catch (const automation::Error& error) {
+            EXPECT_EQ(error.name(), QStringLiteral("org.freedesktop.DBus.Error.InvalidSignature"))
+                << fault;
+            EXPECT_TRUE(error.message().startsWith(
+                QStringLiteral("The answer of \"ReadColumns\" cannot be read: ")))
+                << fault << ": " << error.message().toStdString();
+        }
+    }
+}
 
 TEST_F(Probe, CastToTheApplicationFailsOnAnotherObject) {
     EXPECT_EQ(application.path(), QStringLiteral("/Application"));
