@@ -129,29 +129,42 @@ void takeTexts(const QDBusArgument& in, std::size_t k, std::vector<ColumnAnswers
 // Replaces the answers that failed by their errors; an Item that failed
 // leaves its entity without reads.
 void takeFailures(const QVariant& argument, std::vector<ColumnAnswers>& answers) {
-    const auto in = argument.value<QDBusArgument>();
-    in.beginArray();
-    while (!in.atEnd()) {
+    struct Failure {
         int index = 0;
         int read = 0;
         QString name;
         QString message;
+    };
+    // Read to the end before anything is judged, so that no reader is left open.
+    std::vector<Failure> failures;
+    const auto in = argument.value<QDBusArgument>();
+    in.beginArray();
+    while (!in.atEnd()) {
+        Failure failure;
         in.beginStructure();
-        in >> index >> read >> name >> message;
+        in >> failure.index >> failure.read >> failure.name >> failure.message;
         in.endStructure();
-        if (index < 0 || index >= static_cast<int>(answers.size()) || read < -1 ||
-            read >= static_cast<int>(answers[static_cast<std::size_t>(index)].reads.size())) {
-            malformed(QStringLiteral("a failure names entity %1, read %2").arg(index).arg(read));
-        }
-        ColumnAnswers& entity = answers[static_cast<std::size_t>(index)];
-        if (read < 0) {
-            entity.itemError = Error(name, message);
-            entity.reads.clear();
-        } else {
-            entity.reads[static_cast<std::size_t>(read)] = PendingResult(Error(name, message));
-        }
+        failures.push_back(std::move(failure));
     }
     in.endArray();
+    for (Failure& failure : failures) {
+        if (failure.index < 0 || failure.index >= static_cast<int>(answers.size()) ||
+            failure.read < -1 ||
+            failure.read >=
+                static_cast<int>(answers[static_cast<std::size_t>(failure.index)].reads.size())) {
+            malformed(QStringLiteral("a failure names entity %1, read %2")
+                          .arg(failure.index)
+                          .arg(failure.read));
+        }
+        ColumnAnswers& entity = answers[static_cast<std::size_t>(failure.index)];
+        Error error(std::move(failure.name), failure.message);
+        if (failure.read < 0) {
+            entity.itemError = std::move(error);
+            entity.reads.clear();
+        } else {
+            entity.reads[static_cast<std::size_t>(failure.read)] = PendingResult(error);
+        }
+    }
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ TEST_F(Probe, ColumnsAPeerSpoiltFailWithAClearErrorAndNoCrash) {
               (QList<double>{1, 2, 3}));
     for (const char* fault :
          {"odd-bytes", "short-numbers", "long-shape", "huge-length", "negative-length", "text-pick",
-          "other-type", "failure-index", "no-columns"}) {
+          "other-type", "failure-index", "no-columns", "plain-number"}) {
         try {
             (void)answers(QLatin1String(fault));
             ADD_FAILURE() << fault << ": read without complaint";

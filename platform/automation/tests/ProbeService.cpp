@@ -92,7 +92,9 @@ QVariantList faultyColumns(qsizetype count, const QString& fault) {
     }
     column.endStructure();
     QVariantList columns;
-    if (fault != QLatin1String("no-columns")) {
+    if (fault == QLatin1String("plain-number")) {
+        columns << 7;
+    } else if (fault != QLatin1String("no-columns")) {
         columns << QVariant::fromValue(column);
     }
     return {QVariant::fromValue(failures), columns};
