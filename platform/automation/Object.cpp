@@ -66,25 +66,35 @@ PendingResult Object::callAsync(const QString& member, const QVariantList& argum
     return PendingResult(*this, mConnection.asyncCall(message(member, arguments)));
 }
 
+bool PendingResult::isFinished() const {
+    const auto* waiting = std::get_if<std::shared_ptr<const Waiting>>(&mState);
+    return !waiting || (*waiting)->call.isFinished();
+}
+
 bool PendingResult::failed() const {
-    if (mReady || mError) {
-        return mError.has_value();
+    if (std::holds_alternative<std::shared_ptr<const Error>>(mState)) {
+        return true;
     }
-    QDBusPendingCall call = *mCall;
+    const auto* waiting = std::get_if<std::shared_ptr<const Waiting>>(&mState);
+    if (!waiting) {
+        return false;
+    }
+    QDBusPendingCall call = (*waiting)->call;
     call.waitForFinished();
     return call.isError() || call.reply().type() != QDBusMessage::ReplyMessage;
 }
 
 QVariantList PendingResult::values() const {
-    if (mError) {
-        throw *mError;
+    if (const auto* values = std::get_if<QVariantList>(&mState)) {
+        return *values;
     }
-    if (mReady) {
-        return *mReady;
+    if (const auto* error = std::get_if<std::shared_ptr<const Error>>(&mState)) {
+        throw **error;
     }
-    QDBusPendingCall call = *mCall;
+    const Waiting& waiting = *std::get<std::shared_ptr<const Waiting>>(mState);
+    QDBusPendingCall call = waiting.call;
     call.waitForFinished();
-    return mTarget.results(call.reply());
+    return waiting.target.results(call.reply());
 }
 
 QVariant PendingResult::value() const {

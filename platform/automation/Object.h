@@ -7,7 +7,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
+#include <variant>
 
 #include "AutomationError.h"
 
@@ -79,26 +81,29 @@ private:
 // The answer of an asynchronous call. values() and value() wait for it when
 // it has not come yet and throw the same Error as a synchronous call would.
 // An answer that came another way (inside a batch) is ready from the start.
+// Small to hold and copy: batches keep one per read of every entity.
 class PendingResult {
 public:
     PendingResult(Object target, const QDBusPendingCall& call)
-        : mTarget(std::move(target)), mCall(call) {}
+        : mState(std::make_shared<const Waiting>(Waiting{std::move(target), call})) {}
     // A call's plain out values, as values() gives them.
-    explicit PendingResult(QVariantList values) : mReady(std::move(values)) {}
+    explicit PendingResult(QVariantList values) : mState(std::move(values)) {}
     // A call that failed with `error`.
-    explicit PendingResult(const Error& error) : mError(error) {}
+    explicit PendingResult(const Error& error) : mState(std::make_shared<const Error>(error)) {}
 
-    [[nodiscard]] bool isFinished() const { return !mCall || mCall->isFinished(); }
+    [[nodiscard]] bool isFinished() const;
     [[nodiscard]] bool failed() const;
     [[nodiscard]] QVariantList values() const;
     [[nodiscard]] QVariant value() const;
     [[nodiscard]] Object object() const;
 
 private:
-    Object mTarget;
-    std::optional<QDBusPendingCall> mCall;  // none for an answer that is ready
-    std::optional<QVariantList> mReady;
-    std::optional<Error> mError;
+    // A call on its way: the object it was made on, which reads its reply.
+    struct Waiting {
+        Object target;
+        QDBusPendingCall call;
+    };
+    std::variant<QVariantList, std::shared_ptr<const Error>, std::shared_ptr<const Waiting>> mState;
 };
 
 // The object of a first out value, or Error when it is no object reference.
