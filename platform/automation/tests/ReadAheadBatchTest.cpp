@@ -136,13 +136,14 @@ TEST_F(ReadAheadBatches, GiveWhatCallsOneAfterAnotherGive) {
     const automation::Object space = start(drawing(kCount, 3 * kBatch));
     ASSERT_TRUE(automation::offersItemReads(space));
     ASSERT_TRUE(automation::offersColumnReads(space));
-    // With columns, the first reads of a run come through ReadColumns; the
-    // items it does not bring are asked when taken.
+    // With columns, the first reads of a run come through ReadColumns, in
+    // calls of another size; the items it does not bring are asked when taken.
     for (const bool columns : {false, true}) {
         for (const std::size_t firstReads : {std::size_t(2), std::size_t(0), kReads.size()}) {
             SCOPED_TRACE(testing::Message()
                          << "first reads " << firstReads << (columns ? ", columns" : ""));
-            automation::ReadAhead::Batches batches{kBatch, 2, firstReads, kept, columns};
+            automation::ReadAhead::Batches batches{kBatch, 2,       firstReads,
+                                                   kept,   columns, kBatch / 2 + 3};
             // Two positions past the end, where the collection refuses the item.
             automation::ReadAhead ahead(
                 space, kCount + 2, [](int) { return kReads; }, {}, batches);
