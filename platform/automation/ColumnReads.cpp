@@ -170,17 +170,7 @@ void takeFailures(const QVariant& argument, std::vector<ColumnAnswers>& answers)
 }  // namespace
 
 std::vector<ColumnAnswers> PendingColumns::answers() const {
-    QDBusPendingCall call = mCall;
-    call.waitForFinished();
-    const QDBusMessage reply = call.reply();
-    if (reply.type() == QDBusMessage::ErrorMessage) {
-        throw Error(reply.errorName(), reply.errorMessage());
-    }
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        throw Error(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
-                    QStringLiteral("No answer from \"%1\" at %2")
-                        .arg(mModelSpace.service(), mModelSpace.path()));
-    }
+    const QDBusMessage reply = batchReply(mCall, mModelSpace);
     if (reply.signature() != QLatin1String("a(iiss)av")) {
         malformed(QStringLiteral("its type is \"%1\"").arg(reply.signature()));
     }

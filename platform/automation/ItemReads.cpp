@@ -82,18 +82,23 @@ PendingResult readAnswer(const QDBusArgument& in, const Object& entity) {
 
 }  // namespace
 
-std::vector<ItemAnswers> PendingItems::answers() const {
-    QDBusPendingCall call = mCall;
+QDBusMessage batchReply(const QDBusPendingCall& pending, const Object& modelSpace) {
+    QDBusPendingCall call = pending;
     call.waitForFinished();
-    const QDBusMessage reply = call.reply();
+    QDBusMessage reply = call.reply();
     if (reply.type() == QDBusMessage::ErrorMessage) {
         throw Error(reply.errorName(), reply.errorMessage());
     }
     if (reply.type() != QDBusMessage::ReplyMessage) {
         throw Error(QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
                     QStringLiteral("No answer from \"%1\" at %2")
-                        .arg(mModelSpace.service(), mModelSpace.path()));
+                        .arg(modelSpace.service(), modelSpace.path()));
     }
+    return reply;
+}
+
+std::vector<ItemAnswers> PendingItems::answers() const {
+    const QDBusMessage reply = batchReply(mCall, mModelSpace);
     if (reply.signature() != QLatin1String("a(ssoa(ssav))")) {
         malformed();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QList>
 #include <QString>
@@ -45,6 +46,10 @@ private:
     QDBusPendingCall mCall;
     qsizetype mCount;
 };
+
+// The reply of a batch read on `modelSpace`, once it has come; throws the
+// Error it failed with, or NoReply.
+[[nodiscard]] QDBusMessage batchReply(const QDBusPendingCall& pending, const Object& modelSpace);
 
 // Sends ReadItems for these model-space indices and reads to the host of
 // `modelSpace`. At most cadbus::members::kMaxReadItems indices per call.

@@ -154,33 +154,29 @@ TEST_F(ReadAheadBatches, GiveWhatCallsOneAfterAnotherGive) {
     }
 }
 
-TEST_F(ReadAheadBatches, AHostWithoutReadColumnsIsReadWithoutThem) {
-    qputenv("CADHOST_TEST_WITHOUT_READ_COLUMNS", "1");
-    const automation::Object space =
-        start(drawing(40, 20), QStringLiteral(CADHOST_TEST_BUILD_PATH));
-    qunsetenv("CADHOST_TEST_WITHOUT_READ_COLUMNS");
-    EXPECT_TRUE(automation::offersItemReads(space));
-    EXPECT_FALSE(automation::offersColumnReads(space));
-    // Asked for columns all the same, it answers as calls one by one do.
-    automation::ReadAhead ahead(
-        space, 42, [](int) { return kReads; }, {},
-        automation::ReadAhead::Batches{16, 2, 2, kept, true});
-    int picked = 0;
-    expectSingleCallAnswers(space, ahead, 42, picked);
-    EXPECT_GT(picked, 0);
-}
-
-TEST_F(ReadAheadBatches, AHostWithoutReadItemsIsReadWithSingleCalls) {
-    qputenv("CADHOST_TEST_WITHOUT_BATCH_READS", "1");
-    const automation::Object space =
-        start(drawing(40, 20), QStringLiteral(CADHOST_TEST_BUILD_PATH));
-    qunsetenv("CADHOST_TEST_WITHOUT_BATCH_READS");
-    EXPECT_FALSE(automation::offersItemReads(space));
-    automation::ReadAhead ahead(
-        space, 42, [](int) { return kReads; }, {}, automation::ReadAhead::Batches{16, 2, 2, kept});
-    int picked = 0;
-    expectSingleCallAnswers(space, ahead, 42, picked);
-    EXPECT_GT(picked, 0);
+TEST_F(ReadAheadBatches, AnOlderHostIsReadWithWhatItOffers) {
+    struct Case {
+        const char* variable;  // what the test build of the host leaves out
+        bool itemReads;        // whether it still offers ReadItems
+    };
+    for (const Case c : {Case{"CADHOST_TEST_WITHOUT_READ_COLUMNS", true},
+                         Case{"CADHOST_TEST_WITHOUT_BATCH_READS", false}}) {
+        SCOPED_TRACE(c.variable);
+        qputenv(c.variable, "1");
+        const automation::Object space =
+            start(drawing(40, 20), QStringLiteral(CADHOST_TEST_BUILD_PATH));
+        qunsetenv(c.variable);
+        EXPECT_EQ(automation::offersItemReads(space), c.itemReads);
+        EXPECT_FALSE(automation::offersColumnReads(space));
+        // Asked for columns all the same, it answers as calls one by one do.
+        automation::ReadAhead ahead(
+            space, 42, [](int) { return kReads; }, {},
+            automation::ReadAhead::Batches{16, 2, 2, kept, true, 8});
+        int picked = 0;
+        expectSingleCallAnswers(space, ahead, 42, picked);
+        EXPECT_GT(picked, 0);
+        mHost.reset();
+    }
 }
 
 TEST_F(ReadAheadBatches, ReadsReadItemsDoesNotMakeGoAsSingleCalls) {
