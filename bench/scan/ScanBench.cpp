@@ -10,7 +10,7 @@
 //     bench_scan [PARTS | plan ...]
 //
 // "plan" is a building plan of 100,000 entities holding 2,000 parts, scanned
-// with the thickness filter on.
+// with the thickness filter on; "solids" is 20,000 panels as 3D solids.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +21,7 @@
 #include <ctime>
 
 #include "AppPaths.h"
+#include "BoxBody.h"
 #include "CadHostProcess.h"
 #include "DrawingLink.h"
 #include "Grain.h"
@@ -34,6 +35,8 @@
 #include "u_nspec.h"
 
 namespace {
+
+constexpr int kSolids = 20000;
 
 // Counts the time spent delivering events: the repaints during a scan.
 class TimedApplication : public QApplication {
@@ -187,7 +190,7 @@ int main(int argc, char** argv) {
         names.append(argv[i]);
     }
     if (names.isEmpty()) {
-        names = {"10000", "50000", "plan"};
+        names = {"10000", "50000", "plan", "solids"};
     }
     double first = 0;
     for (const QByteArray& name : names) {
@@ -195,6 +198,9 @@ int main(int argc, char** argv) {
         if (name == "plan") {
             const bench::PlanMix mix;
             input = {bench::planDrawing(mix), bench::planSettings(), mix.parts};
+        } else if (name == "solids") {
+            input.parts = kSolids;
+            input.text = QByteArray::fromStdString(acis::test::boardSolidsDxf(kSolids));
         } else {
             input.parts = name.toInt();
             input.text = drawing(input.parts);
@@ -204,7 +210,7 @@ int main(int argc, char** argv) {
         const double seconds = scanSeconds(input, application, split, floor);
         std::printf("scan of %s (%d parts): %7.2f s  %8.0f parts/s", name.constData(), input.parts,
                     seconds, input.parts / seconds);
-        if (name != "plan") {
+        if (name != "plan" && name != "solids") {
             if (first > 0) {
                 std::printf("  (%.2fx the first)", seconds / first);
             } else {

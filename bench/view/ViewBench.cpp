@@ -25,30 +25,6 @@ double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Panels of 18 mm boards in rows of 150, a cabinet's worth apart.
-QByteArray solidsDrawing(int count) {
-    std::string out =
-        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
-    for (int i = 0; i < count; ++i) {
-        const double x = (i % 150) * 700.0;
-        const double y = (i / 150) * 700.0;
-        const acis::test::BoxSolid box{{600.0 - i % 7 * 40, 18, 720.0 - i % 5 * 60},
-                                       {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
-                                       {x, y, 360}};
-        char head[96];
-        std::snprintf(head, sizeof head,
-                      "0\n3DSOLID\n5\n%X\n100\nAcDbEntity\n8\nparts\n62\n%"
-                      "d\n100\nAcDbModelerGeometry\n70\n1\n",
-                      0x100 + i, 1 + i % 6);
-        out += head;
-        for (const auto& [code, value] : acis::test::satGroups(acis::test::boxSat(box, 400))) {
-            out += std::to_string(code) + "\n" + value + "\n";
-        }
-    }
-    out += "0\nENDSEC\n0\nEOF\n";
-    return QByteArray::fromStdString(out);
-}
-
 struct Figures {
     double median = 0;
     double worst = 0;
@@ -78,7 +54,7 @@ int main(int argc, char** argv) {
     QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
 
     auto start = Clock::now();
-    const QByteArray text = solidsDrawing(solids);
+    const QByteArray text = QByteArray::fromStdString(acis::test::boardSolidsDxf(solids));
     std::printf("drawing: %d solids, %.1f MB of DXF, written in %.0f ms\n", solids,
                 text.size() / 1e6, msSince(start));
     start = Clock::now();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <variant>
 
@@ -373,6 +374,29 @@ std::vector<unsigned char> boxSab(const BoxSolid& box, SabFlavour flavour) {
     }
     w.name("End-of-ASM-data");
     return w.bytes;
+}
+
+std::string boardSolidsDxf(int count) {
+    std::string out =
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < count; ++i) {
+        const double x = (i % 150) * 700.0;
+        const double y = (i / 150) * 700.0;
+        const BoxSolid box{{600.0 - i % 7 * 40, 18, 720.0 - i % 5 * 60},
+                           {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+                           {x, y, 360}};
+        char head[96];
+        std::snprintf(head, sizeof head,
+                      "0\n3DSOLID\n5\n%X\n100\nAcDbEntity\n8\nparts\n62\n%"
+                      "d\n100\nAcDbModelerGeometry\n70\n1\n",
+                      0x100 + i, 1 + i % 6);
+        out += head;
+        for (const auto& [code, value] : satGroups(boxSat(box, 400))) {
+            out += std::to_string(code) + "\n" + value + "\n";
+        }
+    }
+    out += "0\nENDSEC\n0\nEOF\n";
+    return out;
 }
 
 }  // namespace acis::test

@@ -27,6 +27,10 @@ struct BoxSolid {
 [[nodiscard]] std::vector<std::pair<int, std::string>> satGroups(
     const std::vector<std::string>& lines);
 
+// A DXF drawing (R2000) of `count` 3DSOLID panels of 18 mm boards on the
+// layer "parts", in rows of 150 a cabinet's worth apart, stored as SAT 400.
+[[nodiscard]] std::string boardSolidsDxf(int count);
+
 // How SAB data is written: AutoCAD's ASM form (transform as vectors), the same
 // with the transform as text as other writers store it, and the older ACIS form.
 enum class SabFlavour { AsmVectors, AsmTextTransform, Acis21800 };
