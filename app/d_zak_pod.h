@@ -57,6 +57,7 @@ public:
     // endRefill.
     void startRefill();
     void endRefill();
+    [[nodiscard]] bool refilling() const { return mRefilling; }
     // Posts one new row at the cursor.
     void insertPart(const PartRow& part);
 

@@ -268,8 +268,10 @@ void TNSpec::bindDataModule(Tbase& parts, DrawingLink& link) {
 }
 
 void TNSpec::listenToLink() {
-    connect(mLink, &DrawingLink::scanStarted, this,
-            [this](int lastPosition) { ProgressBar1->setRange(0, lastPosition); });
+    connect(mLink, &DrawingLink::scanStarted, this, [this](int lastPosition) {
+        ProgressBar1->setRange(0, lastPosition);
+        mRefillTotalsCaption = LangText(QStringLiteral("k5"));
+    });
     connect(mLink, &DrawingLink::scanProgress, ProgressBar1, &QProgressBar::setValue);
     connect(mLink, &DrawingLink::linkGained, discon, &QWidget::hide);
     connect(mLink, &DrawingLink::documentLinked, this, [this](const QString& document) {
@@ -396,8 +398,10 @@ void TNSpec::GrainOffExecute() {
 
 void TNSpec::UpdateTotals() {
     const PartTotals totals = mParts->totals();
-    StatusPanel0->setText(summaryText(LangText(QStringLiteral("k5")), totals.amount,
-                                      totals.squareMetres, kCyrillicSquareMetres));
+    const QString caption =
+        mParts->refilling() ? mRefillTotalsCaption : LangText(QStringLiteral("k5"));
+    StatusPanel0->setText(
+        summaryText(caption, totals.amount, totals.squareMetres, kCyrillicSquareMetres));
 }
 
 void TNSpec::UpdateSelectionHint() {

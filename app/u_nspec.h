@@ -98,6 +98,9 @@ private:
     void showLinkMessage();
 
     bool mShown = false;
+    // The caption of the totals while a scan refills the table, read from
+    // the message catalogue when the scan starts rather than at every row.
+    QString mRefillTotalsCaption;
     Tbase* mParts = nullptr;
     DrawingLink* mLink = nullptr;
     Tsetting* mSettings = nullptr;

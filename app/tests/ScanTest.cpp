@@ -3,6 +3,7 @@
 
 #include "AppHarness.h"
 #include "HostDrawing.h"
+#include "Profile.h"
 
 namespace {
 
@@ -183,6 +184,25 @@ TEST_F(Scan, BadSettingsStopTheScanBeforeItAttaches) {
     }
     EXPECT_EQ(names(), std::vector<QString>{"Old"});
     EXPECT_FALSE(linkActive());
+}
+
+TEST_F(Scan, TheTotalsCaptionIsTheCataloguesWhenTheScanStarts) {
+    HostWithDrawing host(*this, {{600, 300, 18}, {700, 300, 18}});
+    const auto setCaption = [this](const QString& caption) {
+        apptest::writeFile(
+            dataPath(QStringLiteral("msg.lng")),
+            profile::toCp1251(QStringLiteral("[common]\r\nk5=\"%1\"\r\n").arg(caption)));
+    };
+    NSpec->GetDataExecute();
+    EXPECT_TRUE(statusText().startsWith(apptest::kTotalsLead + QStringLiteral("2;")));
+    // An edited catalogue is read by the next scan, and by the totals
+    // outside a scan at once.
+    setCaption(QStringLiteral("Total: "));
+    NSpec->GetDataExecute();
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("Total: 2;"))) << statusText().toStdString();
+    setCaption(QStringLiteral("Sum: "));
+    NSpec->UpdateTotals();
+    EXPECT_TRUE(statusText().startsWith(QStringLiteral("Sum: 2;"))) << statusText().toStdString();
 }
 
 TEST_F(Scan, ASecondScanReplacesTheRows) {

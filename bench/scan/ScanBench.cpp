@@ -108,6 +108,8 @@ double scanSeconds(const Drawing& input, TimedApplication& application, Split& s
     dataset::createTable(folder.path() + "/System/spec.db", specFieldDefs());
     setProgramFolderForTesting(folder.path());
     const QString path = folder.filePath(QStringLiteral("parts.dxf"));
+    // The message catalogue, as installed: the totals read it at every post.
+    QFile::copy(QStringLiteral(DETALEX_MESSAGE_CATALOGUE), folder.path() + "/System/msg.lng");
     if (!writeFile(path, input.text) ||
         (!input.settings.isEmpty() &&
          !writeFile(folder.path() + "/System/setting.ini", input.settings))) {
