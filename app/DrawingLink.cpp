@@ -308,12 +308,14 @@ void DrawingLink::writeToEntities(const QSet<QString>& handles, Write write) {
             [handle = std::vector<automation::Read>{{member(members::kHandle)}}](int) {
                 return handle;
             },
-            {64, 32}, walkBatches());
+            {64, 32}, walkBatches(handles));
         for (int i = 0; i < count; ++i) {
             automation::ItemReads& entity = reads.at(i);
-            const automation::Object& item = entity.item();
+            if (entity.itemFailed()) {
+                (void)entity.item();  // the host's error ends the walk
+            }
             if (handles.contains(entity.answer(0).value().toString())) {
-                write(item);
+                write(entity.item());
             }
         }
     } catch (const automation::Error&) {
@@ -373,11 +375,24 @@ std::optional<automation::Object> DrawingLink::entityOfHandle(const QString& han
     return std::nullopt;
 }
 
-std::optional<automation::ReadAhead::Batches> DrawingLink::walkBatches() const {
+std::optional<automation::ReadAhead::Batches> DrawingLink::walkBatches(
+    const QSet<QString>& handles) const {
     if (!mBatchReads) {
         return std::nullopt;
     }
-    return automation::ReadAhead::Batches{};
+    // The handles of every entity, and the entity itself only for those that
+    // are written to.
+    automation::ReadAhead::Batches batches;
+    batches.firstReads = 1;
+    batches.columns = mColumnReads;
+    batches.wantsRest = [&handles](const automation::ItemReads& entity) {
+        try {
+            return handles.contains(entity.answer(0).value().toString());
+        } catch (const automation::Error&) {
+            return false;
+        }
+    };
+    return batches;
 }
 
 void DrawingLink::StoreGrain(const QSet<QString>& handles, bool grain) {

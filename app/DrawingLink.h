@@ -84,9 +84,10 @@ private:
     // The entity of model space with this handle, reached through the object
     // path built from it; nothing when the host does not answer for it there.
     [[nodiscard]] std::optional<automation::Object> entityOfHandle(const QString& handle) const;
-    // The reads of a walk over the model space, through ReadItems when the
-    // host offers it.
-    [[nodiscard]] std::optional<automation::ReadAhead::Batches> walkBatches() const;
+    // The reads of a walk over the model space for these handles, through
+    // ReadColumns and ReadItems when the host offers them.
+    [[nodiscard]] std::optional<automation::ReadAhead::Batches> walkBatches(
+        const QSet<QString>& handles) const;
     // Calls `write` on each entity of the model space whose handle is in
     // `handles`; a host failure is reported once.
     template <typename Write>

@@ -228,18 +228,19 @@ void ReadAhead::sendBatch() {
         mSent.push_back(std::move(batch));
         return;
     }
-    batch.whole = mAskWhole || mBatches->firstReads >= reads.size();
-    batch.count =
-        std::min(usesColumns(batch) ? mBatches->columnsSize : mBatches->size, mCount - mNextBatch);
+    // Reads that are all first reads are asked whole, unless columns can
+    // carry them: the picked items are read again whole for their items.
+    batch.whole = mAskWhole ||
+                  (mBatches->firstReads >= reads.size() && !(mBatches->columns && inColumns(reads)));
+    const bool byColumns = !batch.whole && mBatches->columns && inColumns(reads);
+    batch.count = std::min(byColumns ? mBatches->columnsSize : mBatches->size, mCount - mNextBatch);
     mNextBatch += batch.count;
-    const auto end = batch.whole
-                         ? reads.end()
-                         : reads.begin() + static_cast<std::ptrdiff_t>(mBatches->firstReads);
+    const auto end = batch.whole ? reads.end() : reads.begin() + firstReadCount(reads);
     QList<int> indices;
     for (int i = batch.first; i < batch.first + batch.count; ++i) {
         indices.append(i);
     }
-    if (usesColumns(batch)) {
+    if (byColumns) {
         QStringList members;
         for (auto read = reads.begin(); read != end; ++read) {
             members.append(read->member);
@@ -256,13 +257,12 @@ void ReadAhead::sendBatch() {
     mSent.push_back(std::move(batch));
 }
 
-bool ReadAhead::usesColumns(const Batch& batch) const {
-    if (batch.whole || !mBatches->columns) {
-        return false;
-    }
-    const auto begin = batch.reads->begin();
-    const auto end = begin + static_cast<std::ptrdiff_t>(mBatches->firstReads);
-    return std::all_of(begin, end, [](const Read& read) {
+std::ptrdiff_t ReadAhead::firstReadCount(const std::vector<Read>& reads) const {
+    return static_cast<std::ptrdiff_t>(std::min(mBatches->firstReads, reads.size()));
+}
+
+bool ReadAhead::inColumns(const std::vector<Read>& reads) const {
+    return std::all_of(reads.begin(), reads.begin() + firstReadCount(reads), [](const Read& read) {
         return read.arguments.isEmpty() && readsInColumns(read.member);
     });
 }

@@ -108,7 +108,8 @@ public:
     // answers go through it; that brings no items, so the picked ones are
     // then read again whole through ReadItems, each with its item, and the
     // others make their Item call only if item() is taken. Such a call
-    // carries `columnsSize` items.
+    // carries `columnsSize` items. Reads that are all first reads go through
+    // it too when it answers them all.
     struct Batches {
         int size = 256;
         int ahead = 3;
@@ -150,7 +151,10 @@ private:
     ItemReads& singleAt(int index);
     ItemReads& batchedAt(int index);
     void sendBatch();
-    [[nodiscard]] bool usesColumns(const Batch& batch) const;
+    // How many reads from the front are first reads, and whether ReadColumns
+    // answers them all.
+    [[nodiscard]] std::ptrdiff_t firstReadCount(const std::vector<Read>& reads) const;
+    [[nodiscard]] bool inColumns(const std::vector<Read>& reads) const;
     void settle(Batch& batch);
     void takeItems(Batch& batch);
     void takeColumns(Batch& batch);

@@ -93,8 +93,10 @@ protected:
 
     // Every position of the read-ahead against the single calls; counts the
     // items the filter kept.
-    static void expectSingleCallAnswers(const automation::Object& space,
-                                        automation::ReadAhead& ahead, int count, int& picked) {
+    static void expectSingleCallAnswers(
+        const automation::Object& space, automation::ReadAhead& ahead, int count, int& picked,
+        const std::vector<Read>& reads = kReads,
+        const std::function<bool(const automation::ItemReads&)>& picks = kept) {
         picked = 0;
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(i);
@@ -113,12 +115,12 @@ protected:
             }
             ASSERT_FALSE(item.itemFailed());
             EXPECT_EQ(item.item().path(), expected.path());
-            picked += kept(item) ? 1 : 0;
-            for (std::size_t k = 0; k < kReads.size(); ++k) {
+            picked += picks(item) ? 1 : 0;
+            for (std::size_t k = 0; k < reads.size(); ++k) {
                 EXPECT_EQ(outcome([&] { return item.answer(k).values(); }), outcome([&] {
-                              return expected.callValues(kReads[k].member, kReads[k].arguments);
+                              return expected.callValues(reads[k].member, reads[k].arguments);
                           }))
-                    << kReads[k].member.toStdString();
+                    << reads[k].member.toStdString();
             }
         }
     }
@@ -152,6 +154,23 @@ TEST_F(ReadAheadBatches, GiveWhatCallsOneAfterAnotherGive) {
             EXPECT_GT(picked, kCount / 2);
         }
     }
+}
+
+TEST_F(ReadAheadBatches, ReadsThatAreAllFirstGoByColumnsToo) {
+    // A walk for handles: every third entity is picked, as a write to a set
+    // of handles picks them; the others' items are asked when taken.
+    constexpr int kCount = 150;
+    const automation::Object space = start(drawing(kCount, 0));
+    const std::vector<Read> handles{{member(cadbus::members::kHandle)}};
+    const auto everyThird = [](const automation::ItemReads& item) {
+        return item.answer(0).value().toString().toInt(nullptr, 16) % 3 == 0;
+    };
+    automation::ReadAhead ahead(
+        space, kCount + 1, [&](int) { return handles; }, {},
+        automation::ReadAhead::Batches{32, 1, 1, everyThird, true, 40});
+    int picked = 0;
+    expectSingleCallAnswers(space, ahead, kCount + 1, picked, handles, everyThird);
+    EXPECT_EQ(picked, kCount / 3);
 }
 
 TEST_F(ReadAheadBatches, AnOlderHostIsReadWithWhatItOffers) {
