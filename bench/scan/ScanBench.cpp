@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -66,6 +67,7 @@ struct Split {
     qint64 totals = 0;
     qint64 events = 0;
     double clientProcessor = 0;  // seconds of the scanning thread's processor time
+    double grainWalk = 0;        // seconds to mark the grain of 100 parts
 };
 
 double threadProcessorSeconds() {
@@ -78,6 +80,8 @@ double threadProcessorSeconds() {
 QByteArray drawing(int parts) {
     QByteArray text =
         "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n9\n$HANDSEED\n5\nFFFFFF\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nAPPID\n5\n9\n70\n1\n"
+        "0\nAPPID\n5\nA\n2\ntip\n70\n0\n0\nENDTAB\n0\nENDSEC\n"
         "0\nSECTION\n2\nENTITIES\n";
     for (int i = 0; i < parts; ++i) {
         const QByteArray handle = QByteArray::number(0x100 + i, 16).toUpper();
@@ -165,6 +169,16 @@ double scanSeconds(const Drawing& input, TimedApplication& application, Split& s
     const std::vector<QVariantList> stored =
         bench::readRows(folder.path() + "/System", QStringLiteral("spec"), defs);
 
+    // Marking the grain walks the model space for the handles of the parts.
+    QSet<QString> handles;
+    const int handleField = spec.fieldByName(QStringLiteral("Handle")).index();
+    for (std::size_t row = 0; row < stored.size() && handles.size() < 100; ++row) {
+        handles.insert(stored[row].value(handleField).toString());
+    }
+    clock.restart();
+    program->link().StoreGrain(handles, true);
+    split.grainWalk = clock.nsecsElapsed() / 1e9;
+
     program.reset();
     setProgramFolderForTesting(QString());
 
@@ -229,6 +243,8 @@ int main(int argc, char** argv) {
             "scan/floor %.2fx  (host's load %.2f s, not counted)\n",
             floor.total(), floor.walk, floor.rows, floor.totals, seconds / floor.total(),
             floor.load);
+        std::printf("    grain marked on 100 parts in %.2f s, a walk over the whole drawing\n",
+                    split.grainWalk);
         std::printf("    load average %s\n", loadAverage().constData());
         std::fflush(stdout);
     }

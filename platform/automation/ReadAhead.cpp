@@ -230,8 +230,8 @@ void ReadAhead::sendBatch() {
     }
     // Reads that are all first reads are asked whole, unless columns can
     // carry them: the picked items are read again whole for their items.
-    batch.whole = mAskWhole ||
-                  (mBatches->firstReads >= reads.size() && !(mBatches->columns && inColumns(reads)));
+    batch.whole = mAskWhole || (mBatches->firstReads >= reads.size() &&
+                                !(mBatches->columns && inColumns(reads)));
     const bool byColumns = !batch.whole && mBatches->columns && inColumns(reads);
     batch.count = std::min(byColumns ? mBatches->columnsSize : mBatches->size, mCount - mNextBatch);
     mNextBatch += batch.count;

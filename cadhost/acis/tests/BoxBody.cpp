@@ -378,7 +378,10 @@ std::vector<unsigned char> boxSab(const BoxSolid& box, SabFlavour flavour) {
 
 std::string boardSolidsDxf(int count) {
     std::string out =
-        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+        "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1015\n0\nENDSEC\n"
+        "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nAPPID\n5\n9\n70\n1\n"
+        "0\nAPPID\n5\nA\n2\ntip\n70\n0\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n";
     for (int i = 0; i < count; ++i) {
         const double x = (i % 150) * 700.0;
         const double y = (i / 150) * 700.0;

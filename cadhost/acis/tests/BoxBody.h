@@ -28,7 +28,8 @@ struct BoxSolid {
     const std::vector<std::string>& lines);
 
 // A DXF drawing (R2000) of `count` 3DSOLID panels of 18 mm boards on the
-// layer "parts", in rows of 150 a cabinet's worth apart, stored as SAT 400.
+// layer "parts", in rows of 150 a cabinet's worth apart, stored as SAT 400,
+// with an application table that extended data can be registered in.
 [[nodiscard]] std::string boardSolidsDxf(int count);
 
 // How SAB data is written: AutoCAD's ASM form (transform as vectors), the same
