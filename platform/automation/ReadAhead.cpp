@@ -230,9 +230,9 @@ void ReadAhead::sendBatch() {
     }
     // Reads that are all first reads are asked whole, unless columns can
     // carry them: the picked items are read again whole for their items.
-    batch.whole = mAskWhole || (mBatches->firstReads >= reads.size() &&
-                                !(mBatches->columns && inColumns(reads)));
-    const bool byColumns = !batch.whole && mBatches->columns && inColumns(reads);
+    const bool columns = mBatches->columns && inColumns(reads);
+    batch.whole = mAskWhole || (mBatches->firstReads >= reads.size() && !columns);
+    const bool byColumns = !batch.whole && columns;
     batch.count = std::min(byColumns ? mBatches->columnsSize : mBatches->size, mCount - mNextBatch);
     mNextBatch += batch.count;
     const auto end = batch.whole ? reads.end() : reads.begin() + firstReadCount(reads);
