@@ -34,20 +34,14 @@ bool listed(const QString& member, const char* const (&names)[N]) {
 // The columns of the reply, each as the variant it travels in.
 QList<QDBusVariant> columnsOf(const QVariant& argument) {
     QList<QDBusVariant> columns;
-    if (argument.userType() == qMetaTypeId<QDBusArgument>()) {
-        const auto in = argument.value<QDBusArgument>();
-        in.beginArray();
-        while (!in.atEnd()) {
-            QDBusVariant column;
-            in >> column;
-            columns.append(column);
-        }
-        in.endArray();
-    } else {
-        for (const QVariant& column : argument.toList()) {
-            columns.append(QDBusVariant(column));
-        }
+    const auto in = argument.value<QDBusArgument>();
+    in.beginArray();
+    while (!in.atEnd()) {
+        QDBusVariant column;
+        in >> column;
+        columns.append(column);
     }
+    in.endArray();
     return columns;
 }
 
