@@ -132,14 +132,48 @@ long long EntityTags::integerOr(int c, long long fallback) const {
     return i < mSize ? integer(i) : fallback;
 }
 
+std::size_t EntityTags::coordinateOf(std::size_t i, int axisCode) const {
+    const int c = code(i);
+    // Readers take each value by its code: the one that follows this x before
+    // the next x of the same code, as in a list of vertices ...
+    for (std::size_t k = i + 1; k < mSize; ++k) {
+        const int ck = code(k);
+        if (ck == axisCode) {
+            return k;
+        }
+        if (ck == c) {
+            return mSize;
+        }
+    }
+    // ... or, for the first point of its code, one written before its x.
+    std::size_t found = mSize;
+    for (std::size_t k = i; k-- > 0;) {
+        const int ck = code(k);
+        if (ck == c) {
+            return mSize;
+        }
+        if (ck == axisCode && found == mSize) {
+            found = k;
+        }
+    }
+    return found;
+}
+
 Vec3 EntityTags::point(std::size_t i) const {
     Vec3 p{real(i), 0.0, 0.0};
     const int c = code(i);
+    // Most writers put y and z straight after x.
     if (i + 1 < mSize && code(i + 1) == c + 10) {
         p.y = real(i + 1);
         if (i + 2 < mSize && code(i + 2) == c + 20) {
             p.z = real(i + 2);
+            return p;
         }
+    } else if (const std::size_t y = coordinateOf(i, c + 10); y < mSize) {
+        p.y = real(y);
+    }
+    if (const std::size_t z = coordinateOf(i, c + 20); z < mSize) {
+        p.z = real(z);
     }
     return p;
 }

@@ -46,13 +46,17 @@ public:
     [[nodiscard]] std::size_t find(int code, std::size_t from, std::size_t to) const;
     [[nodiscard]] double realOr(int code, double fallback) const;
     [[nodiscard]] long long integerOr(int code, long long fallback) const;
-    // A point from code, code+10, code+20 starting at the group index i.
+    // The point whose x is the group at index i (code c): its y and z are the
+    // groups c+10 and c+20 that belong to it, wherever the writer put them.
     [[nodiscard]] Vec3 point(std::size_t i) const;
     [[nodiscard]] Vec3 pointOr(int code, Vec3 fallback) const;
 
     [[nodiscard]] bool binaryAt(std::size_t i) const;
 
 private:
+    // Index of the group axisCode that belongs to the point whose x is at i, or size().
+    [[nodiscard]] std::size_t coordinateOf(std::size_t i, int axisCode) const;
+
     const dxf::TagList* mList = nullptr;
     const std::vector<OwnTag>* mOwn = nullptr;
     std::size_t mFirst = 0;
