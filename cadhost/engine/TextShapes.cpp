@@ -1,4 +1,5 @@
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -124,15 +125,31 @@ TextItem lineItem(const Emitter& e, const EntityTags& tags, EntityKind kind, con
     return item;
 }
 
+// What shows nothing has no extents: a text of blanks, an invisible attribute.
+void showsNothing(const Emitter& e, const QString& why) {
+    if (e.forBox()) {
+        throw NoExtents{why};
+    }
+}
+
+bool isBlank(const QString& s) {
+    return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); });
+}
+
 void emitLineText(Emitter& e, const EntityTags& tags, EntityKind kind) {
-    // An invisible attribute shows nothing, though it counts for the extents.
-    if (!e.forBox() && (kind == EntityKind::Attrib || kind == EntityKind::AttDef) &&
+    // An invisible attribute shows nothing; a definition still shows its tag.
+    if ((kind == EntityKind::Attrib || (kind == EntityKind::AttDef && !e.forBox())) &&
         (tags.integerOr(70, 0) & 1)) {
+        showsNothing(e, QStringLiteral("the attribute is invisible"));
         return;
     }
     // ATTDEF shows its tag; TEXT and ATTRIB their value.
     const std::size_t textAt = tags.find(kind == EntityKind::AttDef ? 2 : 1);
     const QString text = textAt < tags.size() ? e.d.decode(tags.value(textAt)) : QString();
+    if (isBlank(shownText(text))) {
+        showsNothing(e, QStringLiteral("the text is empty"));
+        return;
+    }
     const double height = tags.realOr(40, e.textHeightFallback);
     const double width =
         tags.realOr(41, 1.0) * height * kAdvance * static_cast<double>(shownLength(text));
@@ -207,12 +224,17 @@ void emitMText(Emitter& e, const EntityTags& tags) {
     if (last < tags.size()) {
         raw += e.d.decode(tags.value(last));
     }
+    const QStringList paragraphs = mtextLines(raw);
+    if (std::all_of(paragraphs.begin(), paragraphs.end(), isBlank)) {
+        showsNothing(e, QStringLiteral("the text is empty"));
+        return;
+    }
     const double height = tags.realOr(40, e.textHeightFallback);
     const double reference = tags.realOr(41, 0.0);
     const double spacing = tags.realOr(44, 1.0);
     double width = 0.0;
     int lines = 0;
-    for (const QString& line : mtextLines(raw)) {
+    for (const QString& line : paragraphs) {
         const double w = kAdvance * height * static_cast<double>(line.size());
         if (reference > 0.0 && w > reference) {
             lines += static_cast<int>(std::min(1e6, std::ceil(w / reference)));
@@ -246,7 +268,7 @@ void emitMText(Emitter& e, const EntityTags& tags) {
         return;
     }
     TextItem item;
-    item.lines = mtextLines(raw);
+    item.lines = paragraphs;
     item.frame = textFrame(frame);
     item.height = height;
     item.lineSpacing = height * (5.0 / 3.0) * spacing;
