@@ -27,16 +27,27 @@ void trim() {
 }
 
 // Reads the records and boxes their bodies; data that cannot be read gives
-// nothing. The scratch buffers are trimmed on every path.
+// nothing, and problem (when given) says why. The scratch buffers are trimmed
+// on every path.
 template <typename Read>
-std::optional<Box> boxOfRecords(Read read, EdgeVisitor* edges = nullptr) {
+std::optional<Box> boxOfRecords(Read read, EdgeVisitor* edges = nullptr,
+                                std::string* problem = nullptr) {
     try {
         read();
         auto box = bodiesBox(records, edges);
         trim();
+        if (!box && problem) {
+            *problem = "the bodies hold no geometry";
+        }
         return box;
-    } catch (const Malformed&) {
+    } catch (const Malformed& e) {
+        if (problem) {
+            *problem = e.what();
+        }
     } catch (const std::bad_alloc&) {
+        if (problem) {
+            *problem = "the bodies are too large to read";
+        }
     }
     trim();
     return std::nullopt;
@@ -67,6 +78,23 @@ std::optional<Box> satEdges(const std::vector<std::pair<int, std::string>>& grou
 
 std::optional<Box> sabEdges(std::span<const unsigned char> data, EdgeVisitor& edges) {
     return boxOfRecords([&] { readSab(data, records); }, &edges);
+}
+
+std::string satProblem(const std::vector<std::pair<int, std::string>>& groups) {
+    std::string problem;
+    (void)boxOfRecords(
+        [&] {
+            decodeSat(groups, satText);
+            readSat(satText, records);
+        },
+        nullptr, &problem);
+    return problem;
+}
+
+std::string sabProblem(std::span<const unsigned char> data) {
+    std::string problem;
+    (void)boxOfRecords([&] { readSab(data, records); }, nullptr, &problem);
+    return problem;
 }
 
 }  // namespace acis

@@ -30,6 +30,12 @@ struct Box {
 // are ignored. Returns nothing for data that cannot be read (never throws).
 [[nodiscard]] std::optional<Box> sabBox(std::span<const unsigned char> data);
 
+// Why satBox() or sabBox() gives nothing: where the data cannot be read
+// ("record 7: face: expected ..."), or that it holds no geometry. Empty when
+// they give a box.
+[[nodiscard]] std::string satProblem(const std::vector<std::pair<int, std::string>>& groups);
+[[nodiscard]] std::string sabProblem(std::span<const unsigned char> data);
+
 class EdgeVisitor;
 // The same walks, handing every edge to the visitor as well. On unreadable data
 // the visitor may have had some edges before nothing is returned.

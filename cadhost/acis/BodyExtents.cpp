@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "AcisGeometry.h"
 #include "BodyTransform.h"
@@ -200,9 +201,19 @@ private:
     [[nodiscard]] RecordType typeOf(int index) const {
         return mSet.records[static_cast<std::size_t>(index)].type;
     }
+    [[noreturn]] void wrongType(int index, std::string_view expected) const {
+        const auto article = [](std::string_view name) {
+            return std::string_view("aeiou").find(name.front()) != std::string_view::npos ? "an "
+                                                                                          : "a ";
+        };
+        const std::string_view found = recordTypeName(typeOf(index));
+        throw Malformed("record " + std::to_string(index) + " is " + article(found) +
+                        std::string(found) + " where " + article(expected) + std::string(expected) +
+                        " is expected");
+    }
     void expect(int index, RecordType type) const {
         if (index >= 0 && typeOf(index) != type) {
-            throw Malformed("pointer to a record of the wrong type");
+            wrongType(index, recordTypeName(type));
         }
     }
     void expectSurface(int index) const {
@@ -218,7 +229,7 @@ private:
             case RecordType::OtherSurface:
                 return;
             default:
-                throw Malformed("face's surface pointer names no surface");
+                wrongType(index, "surface");
         }
     }
     void expectCurve(int index) const {
@@ -232,14 +243,16 @@ private:
             case RecordType::OtherCurve:
                 return;
             default:
-                throw Malformed("edge's curve pointer names no curve");
+                wrongType(index, "curve");
         }
     }
     // Marks a record of a chain; meeting it again means the chain loops.
     void enter(int index) {
         auto& seen = mSeen[static_cast<std::size_t>(index)];
         if (seen) {
-            throw Malformed("records point to each other in a loop");
+            throw Malformed("record " + std::to_string(index) + ": " +
+                            std::string(recordTypeName(typeOf(index))) +
+                            ": records point to each other in a loop");
         }
         seen = 1;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <string>
 
 #include "AcisGeometry.h"
 #include "Records.h"
@@ -11,7 +12,7 @@ namespace acis {
 class Fields {
 public:
     Fields(const RecordSet& set, int index)
-        : mSet(set), mRecord(set.records[static_cast<std::size_t>(index)]) {
+        : mSet(set), mRecord(set.records[static_cast<std::size_t>(index)]), mIndex(index) {
         mPos = set.prefixLength();
     }
     // A transform is no entity: it has an attribute pointer and, from version 700
@@ -24,7 +25,7 @@ public:
 
     [[nodiscard]] const Token& peek() const {
         if (mPos >= mRecord.count) {
-            throw Malformed("record has too few fields");
+            fail("more fields", nullptr);
         }
         return mSet.tokens[mRecord.first + mPos];
     }
@@ -41,17 +42,17 @@ public:
     int pointer() {
         const Token& t = next();
         if (t.kind != Token::Kind::Pointer) {
-            throw Malformed("pointer expected");
+            fail("a pointer", &t);
         }
         if (t.number < -1.0 || t.number >= static_cast<double>(mSet.records.size())) {
-            throw Malformed("pointer out of range");
+            fail("a pointer to one of the records", &t);
         }
         return static_cast<int>(t.number);
     }
     double number() {
         const Token& t = next();
         if (t.kind != Token::Kind::Number || !std::isfinite(t.number)) {
-            throw Malformed("number expected");
+            fail("a number", &t);
         }
         return t.number;
     }
@@ -60,7 +61,7 @@ public:
         const double y = number();
         return {x, y, number()};
     }
-    // "forward" / "reversed" in SAT, false / true in SAB.
+    // "forward" / "reversed" in SAT, 0 / 1 in the oldest SAT, false / true in SAB.
     bool reversed() {
         const Token& t = next();
         if (t.kind == Token::Kind::Bool) {
@@ -69,12 +70,24 @@ public:
         if (t.kind == Token::Kind::Word && (t.text == "forward" || t.text == "reversed")) {
             return t.text == "reversed";
         }
-        throw Malformed("sense expected");
+        if (t.kind == Token::Kind::Number && (t.number == 0.0 || t.number == 1.0)) {
+            return t.number == 1.0;
+        }
+        fail("a sense (forward, reversed, 0 or 1)", &t);
+    }
+
+    // Throws Malformed naming this record, what was expected and what was found.
+    [[noreturn]] void fail(const char* expected, const Token* found) const {
+        std::string what = "record " + std::to_string(mIndex) + ": " +
+                           std::string(recordTypeName(mRecord.type)) + ": expected " + expected;
+        what += found ? ", found " + describe(*found) : ", found the record's end";
+        throw Malformed(what);
     }
 
 private:
     const RecordSet& mSet;
     const Record& mRecord;
+    int mIndex = 0;
     std::uint32_t mPos = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "Records.h"
 
+#include <cstdio>
+
 namespace acis {
 
 RecordType recordTypeOf(std::string_view name) {
@@ -75,6 +77,81 @@ RecordType recordTypeOf(std::string_view name) {
         return RecordType::Transform;
     }
     return RecordType::Other;
+}
+
+std::string_view recordTypeName(RecordType type) {
+    switch (type) {
+        case RecordType::Body:
+            return "body";
+        case RecordType::Lump:
+            return "lump";
+        case RecordType::Shell:
+            return "shell";
+        case RecordType::Subshell:
+            return "subshell";
+        case RecordType::Wire:
+            return "wire";
+        case RecordType::Face:
+            return "face";
+        case RecordType::Loop:
+            return "loop";
+        case RecordType::Coedge:
+            return "coedge";
+        case RecordType::Edge:
+            return "edge";
+        case RecordType::Vertex:
+            return "vertex";
+        case RecordType::Point:
+            return "point";
+        case RecordType::Transform:
+            return "transform";
+        case RecordType::PlaneSurface:
+            return "plane-surface";
+        case RecordType::ConeSurface:
+            return "cone-surface";
+        case RecordType::SphereSurface:
+            return "sphere-surface";
+        case RecordType::TorusSurface:
+            return "torus-surface";
+        case RecordType::SplineSurface:
+            return "spline-surface";
+        case RecordType::StraightCurve:
+            return "straight-curve";
+        case RecordType::EllipseCurve:
+            return "ellipse-curve";
+        case RecordType::IntCurve:
+            return "intcurve-curve";
+        case RecordType::OtherSurface:
+            return "surface";
+        case RecordType::OtherCurve:
+            return "curve";
+        case RecordType::Other:
+            break;
+    }
+    return "record";
+}
+
+std::string describe(const Token& t) {
+    switch (t.kind) {
+        case Token::Kind::Pointer:
+            return "$" + std::to_string(static_cast<long long>(t.number));
+        case Token::Kind::Number: {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.17g", t.number);
+            return text;
+        }
+        case Token::Kind::Word:
+            return "\"" + std::string(t.text.substr(0, 40)) + "\"";
+        case Token::Kind::Text:
+            return "a string";
+        case Token::Kind::Bool:
+            return t.flag ? "true" : "false";
+        case Token::Kind::SubStart:
+            return "the start of a subtype";
+        case Token::Kind::SubEnd:
+            return "the end of a subtype";
+    }
+    return "a value";
 }
 
 }  // namespace acis

@@ -43,6 +43,8 @@ enum class RecordType : std::uint8_t {
 };
 
 [[nodiscard]] RecordType recordTypeOf(std::string_view name);
+// The name of a record type as messages show it ("face", "plane-surface").
+[[nodiscard]] std::string_view recordTypeName(RecordType type);
 
 // One value of a record in a form shared by SAT text and SAB binary, so that a
 // single walker reads both: positions and vectors are spread into three numbers,
@@ -54,6 +56,9 @@ struct Token {
     double number = 0.0;    // Number, Pointer (a record index, -1 null)
     std::string_view text;  // Word, Text
 };
+
+// A token as a message shows it: "$7", "2.5", "forward", "the start of a subtype".
+[[nodiscard]] std::string describe(const Token& token);
 
 struct Record {
     RecordType type = RecordType::Other;

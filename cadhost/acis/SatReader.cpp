@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <string>
 
 namespace acis {
 
@@ -223,10 +224,11 @@ void readSat(std::string_view all, RecordSet& set) {
             }
         }
         if (isText || raw == "#") {
-            throw Malformed("record without a name");
+            throw Malformed("record " + std::to_string(set.records.size()) + ": no name");
         }
+        const std::string_view name = raw;
         Record record;
-        record.type = recordTypeOf(raw);
+        record.type = recordTypeOf(name);
         record.first = static_cast<std::uint32_t>(set.tokens.size());
         bool closed = false;
         while (nextToken(text, pos, raw, isText)) {
@@ -237,7 +239,9 @@ void readSat(std::string_view all, RecordSet& set) {
             set.tokens.push_back(classify(raw, isText));
         }
         if (!closed) {
-            throw Malformed("truncated record");
+            throw Malformed("record " + std::to_string(set.records.size()) + ": " +
+                            std::string(name.substr(0, 40)) +
+                            ": the data ends before the record's \"#\"");
         }
         record.count = static_cast<std::uint32_t>(set.tokens.size() - record.first);
         set.records.push_back(record);

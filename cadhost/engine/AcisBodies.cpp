@@ -188,7 +188,14 @@ QString acisReason(const DrawingData& d, std::uint32_t record) {
     if (satGroups(tags).empty() && !d.acds.contains(d.records[record].handle)) {
         return QStringLiteral("the body has no ACIS data");
     }
-    return QStringLiteral("the body's ACIS data gives no box");
+    const AcisSource source = acisSource(d, record);
+    const std::string problem =
+        !source.sat.empty() ? acis::satProblem(source.sat) : acis::sabProblem(source.sab);
+    if (problem.empty()) {
+        return QStringLiteral("the body's ACIS data gives no box");
+    }
+    return QStringLiteral("the body's ACIS data gives no box: %1")
+        .arg(QString::fromLatin1(problem.data(), static_cast<qsizetype>(problem.size())));
 }
 
 }  // namespace cad
