@@ -1,13 +1,20 @@
-// Generates a drawing of 100,000 entities (light polylines with thickness,
-// lines, 3D faces, rotated references of a small block), then times plain
-// tokenising, loading and the extents of every model-space entity.
+// Generates drawings of 20,000 and 100,000 entities (light polylines with
+// thickness, lines, 3D faces, rotated references of a small block), then times
+// plain tokenising, loading and the extents of every model-space entity. ezdxf,
+// when installed, loads the 20,000-entity drawing in the same run: the ratio of
+// its time to the engine's load and extents is the figure to watch, not the
+// times themselves.
 #include <sys/resource.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Drawing.h"
 #include "TagList.h"
@@ -78,50 +85,121 @@ long peakKilobytes() {
     return usage.ru_maxrss;
 }
 
-}  // namespace
-
-int main() {
-    const int count = 100000;
-    const QString path = QDir::temp().filePath(QStringLiteral("detalex-bench-engine.dxf"));
-    writeDrawing(path, count);
-    const double fileMb = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
-    const long before = peakKilobytes();
-
-    // Plain tokenising: read the bytes and split them into groups.
-    auto t0 = std::chrono::steady_clock::now();
+struct Timing {
+    double tokenise = 0.0;
+    double load = 0.0;
+    double extents = 0.0;
     std::size_t groups = 0;
+    int entities = 0;
+    int boxes = 0;
+    [[nodiscard]] double total() const { return load + extents; }
+};
+
+// Plain tokenising, then loading and the extents of every model-space entity.
+Timing measure(const QString& path) {
+    Timing t;
+    auto t0 = std::chrono::steady_clock::now();
     {
         std::FILE* in = std::fopen(path.toLocal8Bit().constData(), "rb");
         std::string bytes(static_cast<std::size_t>(QFileInfo(path).size()), '\0');
         bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
         std::fclose(in);
         cad::dxf::TagList tags(std::move(bytes), path);
-        groups = tags.size();
+        t.groups = tags.size();
     }
-    const double tokenise = seconds(t0);
-
+    t.tokenise = seconds(t0);
     t0 = std::chrono::steady_clock::now();
     std::unique_ptr<cad::Drawing> drawing = cad::Drawing::load(path);
-    const double load = seconds(t0);
+    t.load = seconds(t0);
     t0 = std::chrono::steady_clock::now();
-    int boxes = 0;
     for (int i = 0; i < drawing->count(); ++i) {
-        boxes += drawing->entityAt(i)->extents().has() ? 1 : 0;
+        t.boxes += drawing->entityAt(i)->extents().has() ? 1 : 0;
     }
-    const double extents = seconds(t0);
-    const long peak = peakKilobytes();
+    t.extents = seconds(t0);
+    t.entities = drawing->count();
+    return t;
+}
 
-    std::printf("file: %.1f MB, %zu groups, %d entities, %d boxes\n", fileMb, groups,
-                drawing->count(), boxes);
-    std::printf("plain tokenising:  %.3f s\n", tokenise);
-    std::printf("load:              %.3f s\n", load);
-    std::printf("all extents:       %.3f s (%.2f x tokenising)\n", extents, extents / tokenise);
-    std::printf("load + extents:    %.3f s, %.0f entities/s\n", load + extents,
-                count / (load + extents));
-    std::printf("peak memory:       %.1f MB (%.1f MB before loading; %.2f x the file)\n",
-                peak / 1024.0, before / 1024.0, (peak - before) / 1024.0 / fileMb);
+// The median of three runs by their load + extents, so that one run slowed
+// by other work on the machine does not decide the figure.
+Timing medianOfThree(const QString& path) {
+    std::vector<Timing> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(measure(path));
+    }
+    std::sort(runs.begin(), runs.end(),
+              [](const Timing& a, const Timing& b) { return a.total() < b.total(); });
+    return runs[1];
+}
+
+// ezdxf reading the same file, timed by Python itself; nothing when ezdxf is
+// not installed. Its load alone is the yardstick: its bounding boxes of these
+// entities take ten times longer again, which would only flatter the ratio.
+std::optional<double> ezdxfSeconds(const QString& path) {
+    static const char* const script = R"PY(
+import sys, time
+try:
+    import ezdxf
+except ImportError:
+    sys.exit(3)
+t = time.perf_counter()
+doc = ezdxf.readfile(sys.argv[1])
+print(time.perf_counter() - t, len(doc.modelspace()))
+)PY";
+    // Debian's python3-ezdxf is in the system's Python, which another python3
+    // earlier on the path may not see.
+    for (const QString& program : {QStringLiteral("/usr/bin/python3"), QStringLiteral("python3")}) {
+        QProcess python;
+        python.start(program, {QStringLiteral("-c"), QString::fromUtf8(script), path});
+        if (!python.waitForFinished(600000) || python.exitCode() != 0) {
+            continue;
+        }
+        const QStringList out = QString::fromUtf8(python.readAllStandardOutput()).split(u' ');
+        bool ok = false;
+        const double s = out.value(0).toDouble(&ok);
+        if (ok) {
+            return s;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int main() {
+    const QString dir = QDir::temp().filePath(QStringLiteral("detalex-bench-engine"));
+    QDir().mkpath(dir);
+    for (const int count : {20000, 100000}) {
+        const QString path = QDir(dir).filePath(QStringLiteral("drawing-%1.dxf").arg(count));
+        writeDrawing(path, count);
+        const double fileMb = static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0);
+        const long before = peakKilobytes();
+        const Timing t = medianOfThree(path);
+        const long peak = peakKilobytes();
+        std::printf("%d entities: file %.1f MB, %zu groups, %d entities, %d boxes\n", count, fileMb,
+                    t.groups, t.entities, t.boxes);
+        std::printf("  plain tokenising:  %.3f s\n", t.tokenise);
+        std::printf("  load:              %.3f s\n", t.load);
+        std::printf("  all extents:       %.3f s (%.2f x tokenising)\n", t.extents,
+                    t.extents / t.tokenise);
+        std::printf("  load + extents:    %.3f s, %.0f entities/s (median of 3)\n", t.total(),
+                    count / t.total());
+        std::printf("  peak memory:       %.1f MB (%.1f MB before; %.2f x the file)\n",
+                    peak / 1024.0, before / 1024.0, (peak - before) / 1024.0 / fileMb);
+        if (count == 20000) {
+            if (const auto ez = ezdxfSeconds(path)) {
+                std::printf("  ezdxf load alone:  %.3f s; engine load + extents %.1f x faster\n",
+                            *ez, *ez / t.total());
+            } else {
+                std::printf("  ezdxf is not installed: no ratio\n");
+            }
+        }
+        if (qEnvironmentVariableIsEmpty("KEEP_BENCH_FILE")) {
+            QFile::remove(path);
+        }
+    }
     if (qEnvironmentVariableIsEmpty("KEEP_BENCH_FILE")) {
-        QFile::remove(path);
+        QDir(dir).removeRecursively();
     }
     return 0;
 }
