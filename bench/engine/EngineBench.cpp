@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,6 +90,7 @@ struct Timing {
     double tokenise = 0.0;
     double load = 0.0;
     double extents = 0.0;
+    double cpu = 0.0;  // processor time of load and extents
     std::size_t groups = 0;
     int entities = 0;
     int boxes = 0;
@@ -109,6 +111,7 @@ Timing measure(const QString& path) {
     }
     t.tokenise = seconds(t0);
     t0 = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
     std::unique_ptr<cad::Drawing> drawing = cad::Drawing::load(path);
     t.load = seconds(t0);
     t0 = std::chrono::steady_clock::now();
@@ -116,6 +119,8 @@ Timing measure(const QString& path) {
         t.boxes += drawing->entityAt(i)->extents().has() ? 1 : 0;
     }
     t.extents = seconds(t0);
+    // The processor time tells the cost when other work shares the machine.
+    t.cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
     t.entities = drawing->count();
     return t;
 }
@@ -182,8 +187,8 @@ int main() {
         std::printf("  load:              %.3f s\n", t.load);
         std::printf("  all extents:       %.3f s (%.2f x tokenising)\n", t.extents,
                     t.extents / t.tokenise);
-        std::printf("  load + extents:    %.3f s, %.0f entities/s (median of 3)\n", t.total(),
-                    count / t.total());
+        std::printf("  load + extents:    %.3f s, %.0f entities/s (median of 3); %.3f s CPU\n",
+                    t.total(), count / t.total(), t.cpu);
         std::printf("  peak memory:       %.1f MB (%.1f MB before; %.2f x the file)\n",
                     peak / 1024.0, before / 1024.0, (peak - before) / 1024.0 / fileMb);
         if (count == 20000) {

@@ -265,6 +265,10 @@ void emitCurve(Emitter& e, const EntityTags& tags, EntityKind kind) {
             std::vector<double> bulges;
             const double constant = tags.realOr(43, 0.0);
             std::vector<std::pair<double, double>> widths;
+            // No more vertices than half the groups: room made once.
+            pts.reserve(tags.size() / 2);
+            bulges.reserve(tags.size() / 2);
+            widths.reserve(tags.size() / 2);
             for (std::size_t i = 0; i < tags.size(); ++i) {
                 const int c = tags.code(i);
                 if (c == 10) {

@@ -13,18 +13,11 @@
 #include "Drawing.h"
 #include "DrawingFile.h"
 #include "EntityKind.h"
+#include "OwnTag.h"
 #include "TagList.h"
 #include "TextCodec.h"
 
 namespace cad {
-
-// A group written by the engine: its code and its value, already in the
-// file's encoding (a text form even in binary files).
-struct OwnTag {
-    int code = 0;
-    std::string value;
-    bool binary = false;  // value holds a binary file's raw value bytes
-};
 
 // Replaces the groups [key, end) of the file by tags when saving.
 struct Patch {

@@ -1,5 +1,7 @@
 #include "Emitter.h"
 
+#include <array>
+
 #include "AcisBodies.h"
 
 namespace cad {
@@ -25,6 +27,16 @@ void Emitter::points(std::span<const Vec3> pts, bool connected, bool closed) {
     if (mMatrix.x == Vec3{1, 0, 0} && mMatrix.y == Vec3{0, 1, 0} && mMatrix.z == Vec3{0, 0, 1} &&
         mMatrix.t == Vec3{}) {
         mSink.points(pts, connected, closed);
+        return;
+    }
+    // Lines, faces and small polylines fit on the stack.
+    constexpr std::size_t kSmall = 16;
+    if (pts.size() <= kSmall) {
+        std::array<Vec3, kSmall> world;
+        for (std::size_t i = 0; i < pts.size(); ++i) {
+            world[i] = mMatrix.apply(pts[i]);
+        }
+        mSink.points(std::span(world.data(), pts.size()), connected, closed);
         return;
     }
     std::vector<Vec3> world;

@@ -1,5 +1,6 @@
 #include "EntityTags.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,14 +11,6 @@
 namespace cad {
 
 EntityTags::EntityTags(const std::vector<OwnTag>* own) : mOwn(own), mSize(own->size()) {}
-
-int EntityTags::code(std::size_t i) const {
-    return mOwn ? (*mOwn)[i].code : mList->code(mFirst + i);
-}
-
-std::string_view EntityTags::value(std::size_t i) const {
-    return mOwn ? std::string_view((*mOwn)[i].value) : mList->value(mFirst + i);
-}
 
 long long EntityTags::line(std::size_t i) const {
     return mOwn ? 0 : mList->line(mFirst + i);
@@ -37,6 +30,46 @@ static QString where(const EntityTags& tags, std::size_t i) {
                     : QStringLiteral("group %1").arg(tags.code(i));
 }
 
+namespace {
+
+// A plain decimal ("-12.375") of at most 15 digits is an exact integer scaled
+// by an exact power of ten, so one division rounds it as from_chars does, at a
+// fraction of the cost. Anything else is left to from_chars.
+bool plainDecimal(std::string_view t, double& v) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    const bool negative = p != end && *p == '-';
+    if (negative) {
+        ++p;
+    }
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = -1;  // digits after the point, once it is met
+    for (; p != end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++digits;
+            decimals += decimals >= 0 ? 1 : 0;
+        } else if (*p == '.' && decimals < 0) {
+            decimals = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15) {
+        return false;
+    }
+    v = static_cast<double>(mantissa) / kPowers[decimals > 0 ? decimals : 0];
+    if (negative) {
+        v = -v;
+    }
+    return true;
+}
+
+}  // namespace
+
 double EntityTags::real(std::size_t i) const {
     double v = 0.0;
     const std::string_view raw = value(i);
@@ -50,6 +83,9 @@ double EntityTags::real(std::size_t i) const {
         }
     } else {
         const std::string_view t = dxf::trimmed(raw);
+        if (plainDecimal(t, v)) {
+            return v;
+        }
         auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
         if (ec != std::errc() || ptr != t.data() + t.size() || t.empty()) {
             // Accept a leading '+', which from_chars does not.
@@ -114,8 +150,17 @@ std::size_t EntityTags::find(int code, std::size_t from) const {
 }
 
 std::size_t EntityTags::find(int c, std::size_t from, std::size_t to) const {
-    for (std::size_t i = from; i < to && i < mSize; ++i) {
-        if (code(i) == c) {
+    to = std::min(to, mSize);
+    if (!mOwn) {
+        for (std::size_t i = from; i < to; ++i) {
+            if (mList->code(mFirst + i) == c) {
+                return i;
+            }
+        }
+        return mSize;
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        if ((*mOwn)[i].code == c) {
             return i;
         }
     }
@@ -183,10 +228,4 @@ Vec3 EntityTags::pointOr(int c, Vec3 fallback) const {
     return i < mSize ? point(i) : fallback;
 }
 
-}  // namespace cad
-
-namespace cad {
-bool EntityTags::binaryAt(std::size_t i) const {
-    return mOwn ? (*mOwn)[i].binary : mList->isBinary();
-}
 }  // namespace cad

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "Geometry.h"
+#include "OwnTag.h"
 #include "TagList.h"
 
 namespace cad {
-
-struct OwnTag;
 
 // An entity without extents, and why; thrown while its groups are read.
 struct NoExtents {
@@ -31,9 +30,14 @@ public:
     explicit EntityTags(const std::vector<OwnTag>* own);
 
     [[nodiscard]] std::size_t size() const { return mSize; }
-    [[nodiscard]] int code(std::size_t i) const;
+    // Inline: every reader asks for codes and values many times per entity.
+    [[nodiscard]] int code(std::size_t i) const {
+        return mOwn ? (*mOwn)[i].code : mList->code(mFirst + i);
+    }
     // The stored value (binary numbers as their raw bytes).
-    [[nodiscard]] std::string_view value(std::size_t i) const;
+    [[nodiscard]] std::string_view value(std::size_t i) const {
+        return mOwn ? std::string_view((*mOwn)[i].value) : mList->value(mFirst + i);
+    }
     [[nodiscard]] long long line(std::size_t i) const;
     // The value as a text: trimmed for names, kept as stored otherwise.
     [[nodiscard]] std::string_view text(std::size_t i) const;
@@ -51,7 +55,9 @@ public:
     [[nodiscard]] Vec3 point(std::size_t i) const;
     [[nodiscard]] Vec3 pointOr(int code, Vec3 fallback) const;
 
-    [[nodiscard]] bool binaryAt(std::size_t i) const;
+    [[nodiscard]] bool binaryAt(std::size_t i) const {
+        return mOwn ? (*mOwn)[i].binary : mList->isBinary();
+    }
 
 private:
     // Index of the group axisCode that belongs to the point whose x is at i, or size().

@@ -102,16 +102,6 @@ ValueType valueType(int code) {
     return ValueType::String;
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
-
 TagList::TagList(std::string bytes, const QString& file) : mBytes(std::move(bytes)) {
     if (mBytes.size() >= std::numeric_limits<std::uint32_t>::max()) {
         throw LoadError(file, 0, QStringLiteral("file is larger than 4 GB"));
@@ -124,18 +114,9 @@ TagList::TagList(std::string bytes, const QString& file) : mBytes(std::move(byte
     }
 }
 
-std::string_view TagList::value(std::size_t i) const {
+std::string_view TagList::binaryValue(std::size_t i) const {
     const Tag& t = mTags[i];
-    std::string_view v(mBytes.data() + t.value, mTags[i + 1].start - t.value);
-    if (!mBinary) {
-        if (!v.empty() && v.back() == '\n') {
-            v.remove_suffix(1);
-        }
-        if (!v.empty() && v.back() == '\r') {
-            v.remove_suffix(1);
-        }
-        return v;
-    }
+    const std::string_view v(mBytes.data() + t.value, mTags[i + 1].start - t.value);
     switch (valueType(t.code)) {
         case ValueType::String:
             return v.empty() ? v : v.substr(0, v.size() - 1);
@@ -149,43 +130,65 @@ std::string_view TagList::value(std::size_t i) const {
 void TagList::splitAscii(const QString& file) {
     const char* data = mBytes.data();
     const std::size_t n = mBytes.size();
-    std::size_t lines = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', data + n - p)));
-         ++p) {
-        ++lines;
-    }
-    mTags.reserve(lines / 2 + 2);
-    std::size_t pos = 0;
-    auto nextLine = [&](std::size_t from) {
+    // A group takes ten bytes or more in the files writers make; the list
+    // grows past this guess where it is short.
+    mTags.reserve(n / 10 + 2);
+    auto lineAfter = [&](std::size_t from) {
         const void* nl = std::memchr(data + from, '\n', n - from);
         return nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - data) + 1 : n;
     };
+    std::size_t pos = 0;
     while (pos < n) {
-        const std::size_t codeEnd = nextLine(pos);
-        std::string_view codeText(data + pos, codeEnd - pos);
-        while (!codeText.empty() && (codeText.back() == '\n' || codeText.back() == '\r')) {
-            codeText.remove_suffix(1);
-        }
-        codeText = trimmed(codeText);
-        const long long line = static_cast<long long>(2 * mTags.size() + 1);
-        if (codeText.empty() && codeEnd >= n) {
-            break;  // blank last line
+        // Most code lines are blanks, up to four digits and a line end: read
+        // them here and leave anything else to the careful reading below.
+        std::size_t p = pos;
+        while (p < n && data[p] == ' ') {
+            ++p;
         }
         int code = 0;
-        auto [ptr, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
-        if (ec != std::errc() || ptr != codeText.data() + codeText.size() || codeText.empty()) {
-            throw LoadError(
-                file, line,
-                QStringLiteral("group code is not a number: \"%1\"").arg(quoteBytes(codeText)));
+        std::size_t digits = 0;
+        while (p < n && digits < 6 && data[p] >= '0' && data[p] <= '9') {
+            code = code * 10 + (data[p] - '0');
+            ++p;
+            ++digits;
+        }
+        if (p < n && data[p] == '\r') {
+            ++p;
+        }
+        std::size_t codeEnd = 0;
+        if (digits > 0 && digits < 6 && p < n && data[p] == '\n') {
+            codeEnd = p + 1;
+        } else {
+            codeEnd = lineAfter(pos);
+            std::string_view codeText(data + pos, codeEnd - pos);
+            while (!codeText.empty() && (codeText.back() == '\n' || codeText.back() == '\r')) {
+                codeText.remove_suffix(1);
+            }
+            codeText = trimmed(codeText);
+            if (codeText.empty() && codeEnd >= n) {
+                break;  // blank last line
+            }
+            auto [ptr, ec] =
+                std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+            if (ec != std::errc() || ptr != codeText.data() + codeText.size() || codeText.empty()) {
+                throw LoadError(
+                    file, static_cast<long long>(2 * mTags.size() + 1),
+                    QStringLiteral("group code is not a number: \"%1\"").arg(quoteBytes(codeText)));
+            }
         }
         if (codeEnd >= n) {
             throw LoadError(
-                file, line + 1,
+                file, static_cast<long long>(2 * mTags.size() + 2),
                 QStringLiteral("the file ends after group code %1 without its value").arg(code));
         }
         mTags.push_back(
             {static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(codeEnd), code});
-        pos = nextLine(codeEnd);
+        // Values are mostly short: a plain loop finds their end sooner than a call.
+        pos = codeEnd;
+        while (pos < n && pos - codeEnd < 32 && data[pos] != '\n') {
+            ++pos;
+        }
+        pos = pos < n && data[pos] == '\n' ? pos + 1 : lineAfter(pos);
     }
     mTags.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(pos), 0});
 }

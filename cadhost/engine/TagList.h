@@ -34,7 +34,20 @@ public:
     [[nodiscard]] int code(std::size_t i) const { return mTags[i].code; }
     // The value as stored: ASCII without its line end, binary as raw bytes
     // (strings without their terminating zero, chunks without their length).
-    [[nodiscard]] std::string_view value(std::size_t i) const;
+    [[nodiscard]] std::string_view value(std::size_t i) const {
+        if (mBinary) {
+            return binaryValue(i);
+        }
+        const Tag& t = mTags[i];
+        std::string_view v(mBytes.data() + t.value, mTags[i + 1].start - t.value);
+        if (!v.empty() && v.back() == '\n') {
+            v.remove_suffix(1);
+        }
+        if (!v.empty() && v.back() == '\r') {
+            v.remove_suffix(1);
+        }
+        return v;
+    }
     // The whole group, byte for byte as read.
     [[nodiscard]] std::string_view raw(std::size_t i) const {
         return {mBytes.data() + mTags[i].start, mTags[i + 1].start - mTags[i].start};
@@ -55,6 +68,7 @@ public:
     [[nodiscard]] std::string_view bytes() const { return mBytes; }
 
 private:
+    [[nodiscard]] std::string_view binaryValue(std::size_t i) const;
     void splitAscii(const QString& file);
     void splitBinary(const QString& file);
 
@@ -68,6 +82,14 @@ private:
 inline constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 
 // Trims blanks (spaces, tabs) at both ends.
-[[nodiscard]] std::string_view trimmed(std::string_view s);
+[[nodiscard]] inline std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
 
 }  // namespace cad::dxf
