@@ -245,7 +245,7 @@ private:
                 }
                 if (t.code(k) == 10) {
                     try {
-                        block.base = EntityTags(&t, k, next).point(0);
+                        block.base = EntityTags(&t, i, next).point(k - i);
                     } catch (const NoExtents&) {
                     }
                 }

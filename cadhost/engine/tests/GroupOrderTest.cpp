@@ -10,8 +10,12 @@ using namespace cad;
 
 namespace {
 
+// B is a plain block; C and D hold the same line about the base (1, 2, 3),
+// written with x first and with y and z first.
 const std::string kBlockB =
-    "0 BLOCK 8 0 2 B 70 0 10 0 20 0 30 0 0 LINE 8 0 10 0 20 0 30 0 11 1 21 2 31 3 0 ENDBLK 8 0 ";
+    "0 BLOCK 8 0 2 B 70 0 10 0 20 0 30 0 0 LINE 8 0 10 0 20 0 30 0 11 1 21 2 31 3 0 ENDBLK 8 0 "
+    "0 BLOCK 8 0 2 C 70 0 10 1 20 2 30 3 0 LINE 8 0 10 0 20 0 30 0 11 1 21 2 31 3 0 ENDBLK 8 0 "
+    "0 BLOCK 8 0 2 D 70 0 20 2 30 3 10 1 0 LINE 8 0 10 0 20 0 30 0 11 1 21 2 31 3 0 ENDBLK 8 0 ";
 
 // One entity written twice: with each point's groups together, and with the
 // same groups in another order that writers use.
@@ -39,6 +43,7 @@ const OrderCase kOrders[] = {
      "0 MTEXT 8 0 10 1 40 2 11 0 41 20 21 1 1 ABCD 20 2"},
     {"insert on a tilted extrusion", "0 INSERT 8 0 2 B 10 5 20 6 30 7 210 0 220 1 230 1",
      "0 INSERT 8 0 2 B 20 6 230 1 10 5 220 1 30 7 210 0"},
+    {"block base", "0 INSERT 8 0 2 C 10 5 20 6 30 7", "0 INSERT 8 0 2 D 10 5 20 6 30 7"},
     {"3D face", "0 3DFACE 8 0 10 0 20 0 30 0 11 1 21 0 31 2 12 1 22 1 32 -1 13 0 23 1 33 0",
      "0 3DFACE 8 0 10 0 11 1 12 1 13 0 20 0 21 0 22 1 23 1 30 0 31 2 32 -1 33 0"},
     {"solid", "0 SOLID 8 0 10 1 20 1 11 2 21 1 12 1 22 2 13 2 23 3",
