@@ -52,6 +52,8 @@ struct PicturePiece {
     std::size_t textEnd = 0;
     std::size_t fillEnd = 0;
     int color = 7;  // the colour index it shows in, 1..255 (7 white or black)
+    QString linetype = QStringLiteral("CONTINUOUS");  // the name of the one it shows in, upper case
+    int lineweight = -3;  // hundredths of a mm it shows in, -3 the default
 };
 
 // What the view draws of an entity, in world coordinates.

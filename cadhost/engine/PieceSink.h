@@ -11,11 +11,11 @@ namespace cad {
 struct DrawingData;
 
 // Draws like WireSink and cuts the picture into the pieces each entity draws,
-// with the colour each shows in. Inside a block reference an explicit colour
-// stays; by block (0) takes the colour of the reference that holds the entity;
-// by layer (256) takes the colour of the entity's layer, and on layer "0" that
-// of the layer the reference is on, level by level. In model space by block
-// shows like by layer.
+// with the colour, linetype and lineweight each shows in. Inside a block
+// reference an explicit one stays; by block takes the one of the reference
+// that holds the entity; by layer takes the one of the entity's layer, and on
+// layer "0" that of the layer the reference is on, level by level. In model
+// space by block shows like by layer.
 class PieceSink : public WireSink {
 public:
     explicit PieceSink(const DrawingData& data) : mData(data) {}
@@ -30,6 +30,8 @@ public:
 private:
     struct Level {
         int color = 7;
+        QString linetype;
+        int lineweight = -3;
         QString layer;  // upper case; the reference's own for layer "0" inside it
     };
 
