@@ -14,6 +14,7 @@
 
 #include "Document.h"
 #include "ui/DrawingView.h"
+#include "ui/Translations.h"
 
 namespace cadhost {
 namespace {
@@ -154,30 +155,49 @@ QRect drawnArea(const QImage& image) {
     return area;
 }
 
-// Content within 2000 x 1500 and a reference to a block whose polyline and text
-// lie millions of units away: the reference's own box holds everything, the
-// fit looks at what it holds and leaves those two out.
-TEST(ViewRenderTest, ZoomExtentsLeavesOutWhatABlockHoldsFarAway) {
-    auto document = open(QStringLiteral(CADHOST_TEST_DATA "/far-block.dxf"));
-    DrawingView view(*document);
-    view.resize(kSide, kSide);
-    view.setPreset(ViewCamera::Preset::Top);
+// Content within 2000 x 1500 and, millions of units away, a line of model
+// space, or the polyline and text of a block whose reference's own box holds
+// everything: the fit looks at what references hold and leaves those out.
+TEST(ViewRenderTest, ZoomExtentsLeavesOutWhatLiesFarAway) {
+    installTranslations();
+    struct Case {
+        const char* file;
+        std::vector<cad::Vec3> farOff;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"far-line.dxf",
+         {{7e6, -4e6, 0}, {7e6 + 800, -4e6, 0}},
+         "1 far-off entity not shown: Zoom to all"},
+        {"far-block.dxf",
+         {{3e6 + 500, 2e6 + 300, 0}, {-2e6, 5e6, 0}},
+         "2 far-off entities not shown: Zoom to all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto document = open(QStringLiteral(CADHOST_TEST_DATA "/") + QString::fromLatin1(c.file));
+        DrawingView view(*document);
+        view.resize(kSide, kSide);
+        view.setPreset(ViewCamera::Preset::Top);
 
-    // The frame (2000 wide) spans 90% of the width.
-    const QRect fitted = drawnArea(render(view));
-    EXPECT_GT(fitted.width(), kSide * 8 / 10) << "the content is drawn as a dot";
-    EXPECT_NEAR(view.screenPoint({2000, 0, 0}).x() - view.screenPoint({0, 0, 0}).x(), kSide * 0.9,
-                2.0);
-    EXPECT_EQ(view.fitNote().toStdString(), "2 far-off entities not shown: Zoom to all");
+        // The frame (2000 wide) spans 90% of the width.
+        const QRect fitted = drawnArea(render(view));
+        EXPECT_GT(fitted.width(), kSide * 8 / 10) << "the content is drawn as a dot";
+        auto frameWidth = [&] {
+            return view.screenPoint({2000, 0, 0}).x() - view.screenPoint({0, 0, 0}).x();
+        };
+        EXPECT_NEAR(frameWidth(), kSide * 0.9, 2.0);
+        EXPECT_EQ(view.fitNote().toStdString(), c.note);
 
-    // Zoom to all shows the far-off ones too, and the frame shrinks to a dot.
-    view.zoomAll();
-    const double frameWidth = view.screenPoint({2000, 0, 0}).x() - view.screenPoint({0, 0, 0}).x();
-    EXPECT_LT(frameWidth, 1.0);
-    EXPECT_TRUE(view.fitNote().isEmpty());
-    const QRectF shown(0, 0, kSide, kSide);
-    EXPECT_TRUE(shown.contains(view.screenPoint({3e6 + 500, 2e6 + 300, 0})));
-    EXPECT_TRUE(shown.contains(view.screenPoint({-2e6, 5e6, 0})));
+        // Zoom to all shows the far-off ones too, and the frame shrinks to a dot.
+        view.zoomAll();
+        EXPECT_LT(frameWidth(), 1.0);
+        EXPECT_TRUE(view.fitNote().isEmpty());
+        const QRectF shown(0, 0, kSide, kSide);
+        for (const cad::Vec3& p : c.farOff) {
+            EXPECT_TRUE(shown.contains(view.screenPoint(p)));
+        }
+    }
 }
 
 // Four lines in a block, each with its own colour rule, placed twice: through
