@@ -108,6 +108,7 @@ void ViewScene::load(const cad::Drawing& drawing) {
         shapes.push_back(std::move(shape));
     }
     mShapes = std::move(shapes);
+    mProjection.laidOut = false;
     mProjection.ready = false;
 }
 
@@ -123,26 +124,14 @@ bool ViewScene::emphasised(const QString& handle) const {
     return std::find(mEmphasised.begin(), mEmphasised.end(), handle) != mEmphasised.end();
 }
 
-void ViewScene::project(const ViewCamera& camera) {
+void ViewScene::layOut() {
     Projection& p = mProjection;
-    if (p.ready && p.direction == camera.direction()) {
-        return;
-    }
-    p.direction = camera.direction();
-    p.points.clear();
+    p.world.clear();
     p.lineStart.clear();
-    p.texts.clear();
-    p.fills.clear();
+    p.textItems.clear();
+    p.fillItems.clear();
     p.pieces.clear();
     p.firstPiece.clear();
-    // The view's x and y axes in world coordinates, worked out once.
-    const cad::Vec3 o = camera.toView({0, 0, 0});
-    const cad::Vec3 ex = camera.toView({1, 0, 0}) - o;
-    const cad::Vec3 ey = camera.toView({0, 1, 0}) - o;
-    const cad::Vec3 ez = camera.toView({0, 0, 1}) - o;
-    auto flat = [&](const cad::Vec3& w) {
-        return QPointF(ex.x * w.x + ey.x * w.y + ez.x * w.z, ex.y * w.x + ey.y * w.y + ez.y * w.z);
-    };
     for (const Shape& shape : mShapes) {
         p.firstPiece.push_back(static_cast<std::uint32_t>(p.pieces.size()));
         const cad::Picture& picture = *shape.picture;
@@ -153,71 +142,108 @@ void ViewScene::project(const ViewCamera& camera) {
         for (const cad::PicturePiece& piece : picture.pieces) {
             PieceView view;
             view.color = piece.color;
-            view.pictureText = static_cast<std::uint32_t>(text);
-            double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-            auto grow = [&](QPointF q) {
-                x0 = std::min(x0, q.x());
-                y0 = std::min(y0, q.y());
-                x1 = std::max(x1, q.x());
-                y1 = std::max(y1, q.y());
-            };
             view.firstLine = static_cast<std::uint32_t>(p.lineStart.size());
             for (; line < std::min(piece.lineEnd, picture.lines.size()); ++line) {
-                p.lineStart.push_back(static_cast<std::uint32_t>(p.points.size()));
-                for (const cad::Vec3& world : picture.lines[line]) {
-                    p.points.push_back(flat(world));
-                    grow(p.points.back());
-                }
+                p.lineStart.push_back(static_cast<std::uint32_t>(p.world.size()));
+                p.world.insert(p.world.end(), picture.lines[line].begin(),
+                               picture.lines[line].end());
             }
             view.lineEnd = static_cast<std::uint32_t>(p.lineStart.size());
-            view.firstText = static_cast<std::uint32_t>(p.texts.size());
+            view.firstText = static_cast<std::uint32_t>(p.textItems.size());
             for (; text < std::min(piece.textEnd, picture.texts.size()); ++text) {
-                const cad::TextItem& item = picture.texts[text];
-                const QPointF origin = flat(item.frame.origin);
-                p.texts.push_back({origin, flat(item.frame.origin + item.frame.x) - origin,
-                                   flat(item.frame.origin + item.frame.y) - origin});
-                cad::Box corners;
-                addTextCorners(corners, item);
-                for (int c = 0; c < 8; ++c) {
-                    grow(flat({c & 1 ? corners.max.x : corners.min.x,
-                               c & 2 ? corners.max.y : corners.min.y,
-                               c & 4 ? corners.max.z : corners.min.z}));
-                }
+                p.textItems.push_back(&picture.texts[text]);
             }
-            view.textEnd = static_cast<std::uint32_t>(p.texts.size());
-            view.firstFill = static_cast<std::uint32_t>(p.fills.size());
+            view.textEnd = static_cast<std::uint32_t>(p.textItems.size());
+            view.firstFill = static_cast<std::uint32_t>(p.fillItems.size());
             for (; fill < std::min(piece.fillEnd, picture.fills.size()); ++fill) {
-                const cad::FillRegion& region = picture.fills[fill];
-                QPainterPath path;
-                path.setFillRule(Qt::OddEvenFill);
-                for (std::size_t l = 0; l < region.loopStarts.size(); ++l) {
-                    const std::size_t end =
-                        l + 1 < region.loopStarts.size() ? region.loopStarts[l + 1] : region.end;
-                    QPolygonF ring;
-                    // Only lines projected so far: a fill's loops come before it.
-                    for (std::size_t k = region.loopStarts[l]; k < end && k < line; ++k) {
-                        const std::size_t from = p.lineStart[shapeLine + k];
-                        for (std::size_t q = 0; q < picture.lines[k].size(); ++q) {
-                            ring << p.points[from + q];
-                        }
-                    }
-                    if (ring.size() > 2) {
-                        path.addPolygon(ring);
-                        path.closeSubpath();
-                    }
-                }
-                p.fills.push_back(std::move(path));
+                // A fill's loops are lines of its shape laid out before it.
+                p.fillItems.push_back({&picture.fills[fill], shapeLine,
+                                       static_cast<std::uint32_t>(p.lineStart.size())});
             }
-            view.fillEnd = static_cast<std::uint32_t>(p.fills.size());
-            view.valid = x0 <= x1;
-            if (view.valid) {
-                view.bounds = QRectF(QPointF(x0, y0), QPointF(x1, y1));
-            }
+            view.fillEnd = static_cast<std::uint32_t>(p.fillItems.size());
             p.pieces.push_back(view);
         }
     }
     p.firstPiece.push_back(static_cast<std::uint32_t>(p.pieces.size()));
-    p.lineStart.push_back(static_cast<std::uint32_t>(p.points.size()));
+    p.lineStart.push_back(static_cast<std::uint32_t>(p.world.size()));
+    p.laidOut = true;
+}
+
+void ViewScene::project(const ViewCamera& camera) {
+    Projection& p = mProjection;
+    if (!p.laidOut) {
+        layOut();
+        p.ready = false;
+    }
+    if (p.ready && p.direction == camera.direction()) {
+        return;
+    }
+    p.direction = camera.direction();
+    // The view's x and y axes in world coordinates, worked out once.
+    const cad::Vec3 o = camera.toView({0, 0, 0});
+    const cad::Vec3 ex = camera.toView({1, 0, 0}) - o;
+    const cad::Vec3 ey = camera.toView({0, 1, 0}) - o;
+    const cad::Vec3 ez = camera.toView({0, 0, 1}) - o;
+    auto flat = [&](const cad::Vec3& w) {
+        return QPointF(ex.x * w.x + ey.x * w.y + ez.x * w.z, ex.y * w.x + ey.y * w.y + ez.y * w.z);
+    };
+    // Every point in one pass over one array: orbiting does this each frame.
+    p.points.resize(p.world.size());
+    for (std::size_t i = 0; i < p.world.size(); ++i) {
+        p.points[i] = flat(p.world[i]);
+    }
+    p.texts.resize(p.textItems.size());
+    for (std::size_t t = 0; t < p.textItems.size(); ++t) {
+        const cad::TextFrame& frame = p.textItems[t]->frame;
+        const QPointF origin = flat(frame.origin);
+        p.texts[t] = {origin, flat(frame.origin + frame.x) - origin,
+                      flat(frame.origin + frame.y) - origin};
+    }
+    p.fills.clear();
+    for (const FillItem& item : p.fillItems) {
+        const cad::FillRegion& region = *item.region;
+        QPainterPath path;
+        path.setFillRule(Qt::OddEvenFill);
+        for (std::size_t l = 0; l < region.loopStarts.size(); ++l) {
+            const std::size_t end =
+                l + 1 < region.loopStarts.size() ? region.loopStarts[l + 1] : region.end;
+            QPolygonF ring;
+            for (std::size_t k = item.shapeLine + region.loopStarts[l];
+                 k < item.shapeLine + end && k < item.lineEnd; ++k) {
+                for (std::uint32_t q = p.lineStart[k]; q < p.lineStart[k + 1]; ++q) {
+                    ring << p.points[q];
+                }
+            }
+            if (ring.size() > 2) {
+                path.addPolygon(ring);
+                path.closeSubpath();
+            }
+        }
+        p.fills.push_back(std::move(path));
+    }
+    for (PieceView& view : p.pieces) {
+        double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        auto grow = [&](QPointF q) {
+            x0 = std::min(x0, q.x());
+            y0 = std::min(y0, q.y());
+            x1 = std::max(x1, q.x());
+            y1 = std::max(y1, q.y());
+        };
+        for (std::uint32_t q = p.lineStart[view.firstLine]; q < p.lineStart[view.lineEnd]; ++q) {
+            grow(p.points[q]);
+        }
+        for (std::uint32_t t = view.firstText; t < view.textEnd; ++t) {
+            cad::Box corners;
+            addTextCorners(corners, *p.textItems[t]);
+            for (int c = 0; c < 8; ++c) {
+                grow(flat({c & 1 ? corners.max.x : corners.min.x,
+                           c & 2 ? corners.max.y : corners.min.y,
+                           c & 4 ? corners.max.z : corners.min.z}));
+            }
+        }
+        view.valid = x0 <= x1;
+        view.bounds = view.valid ? QRectF(QPointF(x0, y0), QPointF(x1, y1)) : QRectF();
+    }
     p.ready = true;
 }
 
@@ -237,7 +263,7 @@ void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewpo
     mBatches.resize(256);
     mDots.resize(256);
     std::vector<std::uint32_t> withFills;
-    std::vector<std::pair<std::size_t, std::uint32_t>> withTexts;  // shape and piece
+    std::vector<std::uint32_t> withTexts;
     std::vector<std::size_t> onTop;
     for (std::size_t s = 0; s < mShapes.size(); ++s) {
         if (!mEmphasised.empty() && emphasised(mShapes[s].handle)) {
@@ -258,7 +284,7 @@ void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewpo
                 withFills.push_back(k);
             }
             if (view.textEnd > view.firstText) {
-                withTexts.emplace_back(s, k);
+                withTexts.push_back(k);
             }
             // Under a pixel, an entity is a dot.
             if (view.bounds.width() * scale < 1.0 && view.bounds.height() * scale < 1.0) {
@@ -310,12 +336,11 @@ void ViewScene::paint(QPainter& painter, const ViewCamera& camera, QSizeF viewpo
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    for (const auto& [s, k] : withTexts) {
+    for (std::uint32_t k : withTexts) {
         const PieceView& view = p.pieces[k];
         painter.setPen(colorOf(view.color));
         for (std::uint32_t t = view.firstText; t < view.textEnd; ++t) {
-            mTexts.draw(painter, mShapes[s].picture->texts[view.pictureText + t - view.firstText],
-                        p.texts[t], toScreen);
+            mTexts.draw(painter, *p.textItems[t], p.texts[t], toScreen);
         }
     }
 
@@ -361,14 +386,18 @@ void ViewScene::appendEdges(const PieceView& view, std::size_t color, Map map) {
         QPointF a = pixel(map(p.points[from]));
         for (std::uint32_t k = from + 1; k < to; ++k) {
             const QPointF b = pixel(map(p.points[k]));
-            if (b == a) {
+            // Whole pixels compare exactly; QPointF's own == is fuzzy, and slow.
+            if (b.x() == a.x() && b.y() == a.y()) {
                 continue;
             }
-            QLineF edge =
+            const QLineF edge =
                 a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()) ? QLineF(a, b) : QLineF(b, a);
             const bool small = batch.size() - first < kDeduplicateUpTo && to - from == 2;
-            if (!small || std::find(batch.begin() + static_cast<std::ptrdiff_t>(first), batch.end(),
-                                    edge) == batch.end()) {
+            if (!small || std::none_of(batch.begin() + static_cast<std::ptrdiff_t>(first),
+                                       batch.end(), [&](const QLineF& e) {
+                                           return e.x1() == edge.x1() && e.y1() == edge.y1() &&
+                                                  e.x2() == edge.x2() && e.y2() == edge.y2();
+                                       })) {
                 batch.push_back(edge);
             }
             a = b;
@@ -401,9 +430,7 @@ void ViewScene::paintShape(QPainter& painter, std::size_t index, const QTransfor
         }
         painter.resetTransform();
         for (std::uint32_t t = view.firstText; t < view.textEnd; ++t) {
-            mTexts.draw(painter,
-                        mShapes[index].picture->texts[view.pictureText + t - view.firstText],
-                        p.texts[t], toScreen);
+            mTexts.draw(painter, *p.textItems[t], p.texts[t], toScreen);
         }
     }
 }

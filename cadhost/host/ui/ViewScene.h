@@ -71,22 +71,34 @@ private:
         std::uint32_t textEnd = 0;
         std::uint32_t firstFill = 0;
         std::uint32_t fillEnd = 0;
-        std::uint32_t pictureText = 0;  // its first text in the shape's picture
         int color = 7;
         QRectF bounds;  // view x/y, y up
         bool valid = false;
     };
+    struct FillItem {
+        const cad::FillRegion* region = nullptr;
+        std::uint32_t shapeLine = 0;  // the first line of its shape
+        std::uint32_t lineEnd = 0;    // the lines laid out up to it
+    };
+    // The pictures laid out end to end once they are read (layOut), and their
+    // projection along one view direction (project).
     struct Projection {
+        bool laidOut = false;
+        std::vector<cad::Vec3> world;          // every point of every line
+        std::vector<std::uint32_t> lineStart;  // one per line, and the end
+        std::vector<const cad::TextItem*> textItems;
+        std::vector<FillItem> fillItems;
+        std::vector<std::uint32_t> firstPiece;  // per shape, and the end
+
         std::pair<double, double> direction{};
         bool ready = false;
-        std::vector<QPointF> points;
-        std::vector<std::uint32_t> lineStart;  // one per line, and the end
+        std::vector<QPointF> points;  // world projected to view x and y
         std::vector<TextPainter::Placement> texts;
         std::vector<QPainterPath> fills;
-        std::vector<PieceView> pieces;
-        std::vector<std::uint32_t> firstPiece;  // per shape, and the end
+        std::vector<PieceView> pieces;  // laid out once, bounds per direction
     };
 
+    void layOut();
     void project(const ViewCamera& camera);
     template <typename Map>
     void appendEdges(const PieceView& view, std::size_t color, Map map);
