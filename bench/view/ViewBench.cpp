@@ -1,8 +1,8 @@
 // Times the drawing view over a drawing of many box solids (a grid of cabinet
 // panels): reading the pictures, the first frame of a view direction (which
-// projects every edge), and then frames while panning and zooming, which only
-// scale and move what is projected. An empty frame (the background alone) is
-// the floor measured beside them.
+// projects every edge), frames while panning and zooming, which only scale and
+// move what is projected, and frames while orbiting, each of which projects
+// anew. An empty frame (the background alone) is the floor measured beside them.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
                                        {"isometric", cadhost::ViewCamera::Preset::Isometric}}) {
         camera.setPreset(preset);
         start = Clock::now();
-        camera.fit(scene.extentsInView(camera));
+        camera.fit(scene.extentsInView(camera).box);
         QPainter painter(&image);
         scene.paint(painter, camera, image.size());
         painter.end();
@@ -89,6 +89,11 @@ int main(int argc, char** argv) {
         });
         std::printf("%-9s zoom in and out:         %8.1f ms median, %.1f ms worst\n", name,
                     zoom.median, zoom.worst);
+        camera.fit(scene.extentsInView(camera).box);
+        const Figures orbit = frames(scene, camera, image, 40,
+                                     [&](int i) { camera.orbit(QPointF(i % 2 ? 9 : -5, 4)); });
+        std::printf("%-9s orbit:                   %8.1f ms median, %.1f ms worst\n", name,
+                    orbit.median, orbit.worst);
     }
     cadhost::ViewScene empty;
     const Figures floor = frames(empty, camera, image, 40, [](int) {});

@@ -180,19 +180,25 @@ private:
             } else if (type == "LAYER") {
                 QString layer;
                 int color = 7;
+                LayerStyle style;
                 for (std::size_t k = i + 1; k < next; ++k) {
                     if (t.code(k) == 2) {
                         layer = d.decode(name(k)).toUpper();
                     }
-                    if (t.code(k) == 62) {
+                    if (t.code(k) == 6) {
+                        style.linetype = d.decode(name(k)).toUpper();
+                    }
+                    if (t.code(k) == 62 || t.code(k) == 370) {
                         EntityTags tags(&t, k, k + 1);
                         try {
-                            color = static_cast<int>(tags.integer(0));
+                            (t.code(k) == 62 ? color : style.lineweight) =
+                                static_cast<int>(tags.integer(0));
                         } catch (const NoExtents&) {
                         }
                     }
                 }
                 d.layerColor[layer] = color;
+                d.layerStyle[layer] = std::move(style);
             } else if (type == "STYLE") {
                 QString style;
                 QString font;

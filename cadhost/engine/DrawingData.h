@@ -53,6 +53,12 @@ struct AcdsRecord {
     std::uint32_t end = 0;
 };
 
+// How a layer draws what is on it by layer, besides its colour.
+struct LayerStyle {
+    QString linetype = QStringLiteral("CONTINUOUS");  // upper case
+    int lineweight = -3;                              // hundredths of a mm, -3 the default
+};
+
 // Everything a loaded drawing holds; Drawing and Entity are its faces.
 struct DrawingData {
     QString path;
@@ -73,6 +79,7 @@ struct DrawingData {
     std::vector<BlockRecord> blocks;
     std::unordered_map<QString, std::int32_t> blockByName;  // upper-case names
     std::unordered_map<QString, int> layerColor;            // upper-case names
+    std::unordered_map<QString, LayerStyle> layerStyle;     // upper-case names
     std::unordered_map<QString, QString> styleFont;         // text style -> font file
     std::unordered_map<QString, bool> appIds;               // upper-case names
     std::uint32_t appIdTableCount = kNoTag;                 // the 70 group of TABLE APPID

@@ -126,6 +126,18 @@ void Emitter::entity(std::uint32_t record) {
     const EntityTags tags = d.entityTags(record);
     const std::uint32_t saved = currentRecord;
     currentRecord = record;
+    // Tells the sink where each entity's geometry ends, also when it throws.
+    struct Visit {
+        Sink* sink;
+        ~Visit() {
+            if (sink) {
+                sink->leave();
+            }
+        }
+    } visit{mForBox ? nullptr : &mSink};
+    if (visit.sink) {
+        mSink.enter(record);
+    }
     switch (r.kind) {
         case EntityKind::Line:
         case EntityKind::Point:

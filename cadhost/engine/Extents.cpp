@@ -3,6 +3,7 @@
 
 #include "AcisBodies.h"
 #include "Emitter.h"
+#include "PieceSink.h"
 
 namespace cad {
 
@@ -45,10 +46,11 @@ Extents Entity::extents() const {
 
 Picture Entity::picture() const {
     try {
-        WireSink sink;
+        PieceSink sink(*mData);
         Emitter emitter(*mData, sink, false);
         emitter.entity(mIndex);
         Picture out;
+        out.pieces = sink.takePieces();
         // A line with a point that is not finite cannot be drawn; fills that
         // count lines by index keep theirs.
         for (Polyline& line : sink.lines) {

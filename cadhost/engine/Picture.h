@@ -44,11 +44,24 @@ struct FillRegion {
     std::size_t end = 0;
 };
 
+// What one entity draws of a picture: the entity itself, or one that a block
+// reference holds at any depth. Its lines, texts and fills follow those of the
+// piece before it, up to these ends.
+struct PicturePiece {
+    std::size_t lineEnd = 0;
+    std::size_t textEnd = 0;
+    std::size_t fillEnd = 0;
+    int color = 7;  // the colour index it shows in, 1..255 (7 white or black)
+    QString linetype = QStringLiteral("CONTINUOUS");  // the name of the one it shows in, upper case
+    int lineweight = -3;  // hundredths of a mm it shows in, -3 the default
+};
+
 // What the view draws of an entity, in world coordinates.
 struct Picture {
     std::vector<Polyline> lines;
     std::vector<FillRegion> fills;
     std::vector<TextItem> texts;
+    std::vector<PicturePiece> pieces;  // in order, together all of the above
 };
 
 }  // namespace cad

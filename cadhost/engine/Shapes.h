@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     // starts each of its loops.
     virtual void nextLoop() {}
     virtual void endFill() {}
+    // The walk of a picture enters each entity it draws, those inside blocks
+    // included, and leaves it after its geometry; a box walk never calls these.
+    virtual void enter(std::uint32_t /*record*/) {}
+    virtual void leave() {}
 };
 
 // Exact axis-aligned box of what it receives.

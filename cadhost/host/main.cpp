@@ -15,6 +15,7 @@
 #include "RuntimeDir.h"
 #include "TerminationSignals.h"
 #include "ui/MainWindow.h"
+#include "ui/Translations.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
                                                 ? std::make_unique<QApplication>(argc, argv)
                                                 : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cadhost"));
+    cadhost::installTranslations();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

@@ -168,4 +168,66 @@ TEST(Picture, BodiesAreDrawnByTheirEdges) {
     }
 }
 
+// Lines in a block, one for each rule of colour, linetype and lineweight,
+// placed through a reference nested one deep and through a direct one.
+TEST(Picture, PiecesInsideBlocksShowAsTheirRulesSay) {
+    const std::string text = test::groups(
+        "0 SECTION 2 HEADER 9 $ACADVER 1 AC1015 0 ENDSEC "
+        "0 SECTION 2 TABLES 0 TABLE 2 LAYER 70 3 "
+        "0 LAYER 2 0 70 0 62 7 6 CONTINUOUS "
+        "0 LAYER 2 Yellow 70 0 62 2 6 DASHED 370 50 "
+        "0 LAYER 2 GREEN 70 0 62 -3 6 DOT 370 18 "
+        "0 ENDTAB 0 ENDSEC "
+        "0 SECTION 2 BLOCKS "
+        "0 BLOCK 8 0 2 INNER 70 0 10 0 20 0 30 0 "
+        "0 LINE 8 0 62 5 6 CENTER 370 35 10 0 20 0 30 0 11 1 21 0 31 0 "
+        "0 LINE 8 0 62 0 6 BYBLOCK 370 -2 10 0 20 1 30 0 11 1 21 1 31 0 "
+        "0 LINE 8 GREEN 62 256 6 BYLAYER 370 -1 10 0 20 2 30 0 11 1 21 2 31 0 "
+        "0 LINE 8 0 62 256 6 BYLAYER 370 -1 10 0 20 3 30 0 11 1 21 3 31 0 "
+        "0 LINE 8 0 10 0 20 4 30 0 11 1 21 4 31 0 "
+        "0 ENDBLK 8 0 "
+        "0 BLOCK 8 0 2 OUTER 70 0 10 0 20 0 30 0 "
+        "0 INSERT 8 0 62 0 6 BYBLOCK 370 -2 2 INNER 10 0 20 0 30 0 "
+        "0 ENDBLK 8 0 "
+        "0 ENDSEC 0 SECTION 2 ENTITIES "
+        "0 INSERT 8 YELLOW 62 1 6 HIDDEN 370 70 2 OUTER 10 0 20 0 30 0 "
+        "0 INSERT 8 GREEN 62 6 2 INNER 10 5 20 0 30 0 "
+        "0 ENDSEC 0 EOF");
+    std::unique_ptr<Drawing> d =
+        Drawing::fromBytes(QByteArray::fromStdString(text), QStringLiteral("b.dxf"));
+    struct Shown {
+        int color;
+        const char* linetype;
+        int lineweight;
+    };
+    struct Case {
+        const char* reference;
+        Shown lines[5];  // explicit, by block, by layer GREEN, by layer on 0, nothing said
+    };
+    const Case cases[] = {
+        {"red HIDDEN 0.70 on Yellow, holding INNER by block on layer 0",
+         {{5, "CENTER", 35},
+          {1, "HIDDEN", 70},
+          {3, "DOT", 18},
+          {2, "DASHED", 50},
+          {2, "DASHED", 50}}},
+        {"magenta by layer on GREEN",
+         {{5, "CENTER", 35}, {6, "DOT", 18}, {3, "DOT", 18}, {3, "DOT", 18}, {3, "DOT", 18}}},
+    };
+    ASSERT_EQ(d->count(), 2);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(cases[r].reference);
+        const Picture p = d->entityAt(r)->picture();
+        ASSERT_EQ(p.pieces.size(), 5u);
+        for (std::size_t k = 0; k < 5; ++k) {
+            SCOPED_TRACE(k);
+            const PicturePiece& piece = p.pieces[k];
+            EXPECT_EQ(piece.lineEnd, k + 1);
+            EXPECT_EQ(piece.color, cases[r].lines[k].color);
+            EXPECT_EQ(piece.linetype.toStdString(), cases[r].lines[k].linetype);
+            EXPECT_EQ(piece.lineweight, cases[r].lines[k].lineweight);
+        }
+    }
+}
+
 }  // namespace

@@ -402,5 +402,76 @@ TEST(HostWindowPromptTest, OpeningWhatIsNoDrawingShowsWhyInABox) {
     }
 }
 
+// The smallest rectangle holding every pixel that differs from the corner's.
+QRect drawnArea(const QImage& image) {
+    const QColor background = image.pixelColor(0, 0);
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != background) {
+                area |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return area;
+}
+
+// A drawing opened into a host that shows one already, as a client's Open
+// does it, fills its view; Zoom Extents and Zoom to all act on it and the
+// status bar says what the fit left out.
+TEST(HostWindowTest, ADrawingOpenedIntoAShownHostOpensFitted) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    Host host(true);
+    (void)host.open(copyInto(folder, QStringLiteral(CADHOST_TEST_DATA "/small.dxf")));
+    MainWindow& window = *host.window();
+    window.resize(1100, 760);
+    window.setShown(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    Document* second =
+        host.open(copyInto(folder, QStringLiteral(CADHOST_TEST_DATA "/far-block.dxf")));
+    QTest::qWait(50);
+    DrawingView* view = window.currentView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->document(), second);
+    auto fills = [&] {
+        const QRect area = drawnArea(view->grab().toImage());
+        return area.width() > view->width() * 8 / 10 || area.height() > view->height() * 8 / 10;
+    };
+    EXPECT_TRUE(fills()) << "drawn in " << drawnArea(view->grab().toImage()).width() << " x "
+                         << drawnArea(view->grab().toImage()).height() << " of " << view->width()
+                         << " x " << view->height();
+    const auto* note = window.findChild<QLabel*>(QStringLiteral("fitStatus"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text().toStdString(), "2 far-off entities not shown: Zoom to all");
+
+    // Zoom to all (menu) shows everything; Zoom Extents (menu) fits the content again.
+    QAction* all = fileAction(window, QStringLiteral("Zoom to All"));
+    QAction* extents = fileAction(window, QStringLiteral("Zoom Extents"));
+    ASSERT_TRUE(all && extents);
+    EXPECT_FALSE(all->shortcut().isEmpty());
+    EXPECT_FALSE(extents->shortcut().isEmpty());
+    all->trigger();
+    QTest::qWait(20);
+    EXPECT_FALSE(fills());
+    EXPECT_TRUE(note->text().isEmpty());
+    extents->trigger();
+    QTest::qWait(20);
+    EXPECT_TRUE(fills());
+    EXPECT_FALSE(note->text().isEmpty());
+
+    // Turned away from its fit, the view stays as the user left it.
+    view->setPreset(ViewCamera::Preset::Top);
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(view, QPoint(400, 300));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(400, 300));
+    auto scale = [&] { return view->screenPoint({2000, 0, 0}).x() - view->screenPoint({}).x(); };
+    const double before = scale();
+    window.resize(900, 600);
+    QTest::qWait(20);
+    EXPECT_DOUBLE_EQ(scale(), before);
+}
+
 }  // namespace
 }  // namespace cadhost

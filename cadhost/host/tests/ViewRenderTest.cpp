@@ -14,6 +14,7 @@
 
 #include "Document.h"
 #include "ui/DrawingView.h"
+#include "ui/Translations.h"
 
 namespace cadhost {
 namespace {
@@ -138,6 +139,111 @@ TEST(ViewRenderTest, TheHighlightStandsOutAmongRedLinesOnAnyBackground) {
     document->regen();
     QTest::qWait(20);
     EXPECT_TRUE(view.highlightedHandle().isEmpty());
+}
+
+// The smallest rectangle holding every pixel that differs from the corner's.
+QRect drawnArea(const QImage& image) {
+    const QColor background = image.pixelColor(0, 0);
+    QRect area;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != background) {
+                area |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return area;
+}
+
+// Content within 2000 x 1500 and, millions of units away, a line of model
+// space, or the polyline and text of a block whose reference's own box holds
+// everything: the fit looks at what references hold and leaves those out.
+TEST(ViewRenderTest, ZoomExtentsLeavesOutWhatLiesFarAway) {
+    installTranslations();
+    struct Case {
+        const char* file;
+        std::vector<cad::Vec3> farOff;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"far-line.dxf",
+         {{7e6, -4e6, 0}, {7e6 + 800, -4e6, 0}},
+         "1 far-off entity not shown: Zoom to all"},
+        {"far-block.dxf",
+         {{3e6 + 500, 2e6 + 300, 0}, {-2e6, 5e6, 0}},
+         "2 far-off entities not shown: Zoom to all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto document = open(QStringLiteral(CADHOST_TEST_DATA "/") + QString::fromLatin1(c.file));
+        DrawingView view(*document);
+        view.resize(kSide, kSide);
+        view.setPreset(ViewCamera::Preset::Top);
+
+        // The frame (2000 wide) spans 90% of the width.
+        const QRect fitted = drawnArea(render(view));
+        EXPECT_GT(fitted.width(), kSide * 8 / 10) << "the content is drawn as a dot";
+        auto frameWidth = [&] {
+            return view.screenPoint({2000, 0, 0}).x() - view.screenPoint({0, 0, 0}).x();
+        };
+        EXPECT_NEAR(frameWidth(), kSide * 0.9, 2.0);
+        EXPECT_EQ(view.fitNote().toStdString(), c.note);
+
+        // Zoom to all shows the far-off ones too, and the frame shrinks to a dot.
+        view.zoomAll();
+        EXPECT_LT(frameWidth(), 1.0);
+        EXPECT_TRUE(view.fitNote().isEmpty());
+        const QRectF shown(0, 0, kSide, kSide);
+        for (const cad::Vec3& p : c.farOff) {
+            EXPECT_TRUE(shown.contains(view.screenPoint(p)));
+        }
+    }
+}
+
+// Four lines in a block, each with its own colour rule, placed twice: through
+// a red reference on a yellow layer that holds the block by block on layer 0,
+// and directly in magenta on a green layer.
+TEST(ViewRenderTest, EntitiesInsideBlocksShowInTheColoursTheirRulesGive) {
+    auto document = open(QStringLiteral(CADHOST_TEST_DATA "/block-colours.dxf"));
+    DrawingView view(*document);
+    view.resize(kSide, kSide);
+    view.setPreset(ViewCamera::Preset::Top);
+    const QImage image = render(view);
+
+    struct Line {
+        const char* what;
+        double x;  // where the reference places the block
+        double y;  // the line's own height in the block
+        QColor expected;
+    };
+    const QColor blue(0, 0, 255), red(255, 0, 0), green(0, 255, 0), yellow(255, 255, 0),
+        magenta(255, 0, 255);
+    const Line lines[] = {
+        {"explicit colour, nested", 0, 0, blue},
+        {"by block, nested: the outer reference's red", 0, 10, red},
+        {"by layer on its own layer, nested", 0, 20, green},
+        {"by layer on layer 0, nested: the outer reference's layer", 0, 30, yellow},
+        {"explicit colour", 200, 0, blue},
+        {"by block: the reference's magenta", 200, 10, magenta},
+        {"by layer on its own layer", 200, 20, green},
+        {"by layer on layer 0: the reference's layer", 200, 30, green},
+    };
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.what);
+        const QPoint at = view.screenPoint({line.x + 50, line.y, 0}).toPoint();
+        // The line's row within a pixel or two.
+        bool found = false;
+        QColor seen;
+        for (int dy = -2; dy <= 2 && !found; ++dy) {
+            seen = image.pixelColor(at.x(), at.y() + dy);
+            found = std::abs(seen.red() - line.expected.red()) < 40 &&
+                    std::abs(seen.green() - line.expected.green()) < 40 &&
+                    std::abs(seen.blue() - line.expected.blue()) < 40;
+        }
+        EXPECT_TRUE(found) << "expected " << line.expected.name().toStdString() << " near ("
+                           << at.x() << ", " << at.y() << "), last seen "
+                           << seen.name().toStdString();
+    }
 }
 
 }  // namespace

@@ -96,9 +96,34 @@ void DrawingView::setPreset(ViewCamera::Preset preset) {
 }
 
 void DrawingView::zoomExtents() {
+    fit(Fit::Extents);
+}
+
+void DrawingView::zoomAll() {
+    fit(Fit::All);
+}
+
+void DrawingView::fit(Fit how) {
+    mFit = how;
     mCamera.setViewport(size());
-    mCamera.fit(mScene.extentsInView(mCamera));
+    if (how == Fit::All) {
+        mCamera.fit(mScene.allInView(mCamera));
+        setFitNote({});
+    } else {
+        const ViewScene::Fit extents = mScene.extentsInView(mCamera);
+        mCamera.fit(extents.box);
+        setFitNote(extents.leftOut > 0
+                       ? tr("%n far-off entities not shown: Zoom to all", "", extents.leftOut)
+                       : QString());
+    }
     update();
+}
+
+void DrawingView::setFitNote(const QString& note) {
+    if (note != mFitNote) {
+        mFitNote = note;
+        emit fitNoteChanged(mFitNote);
+    }
 }
 
 void DrawingView::selectAt(QPointF point) {
@@ -133,9 +158,11 @@ void DrawingView::paintEvent(QPaintEvent*) {
 
 void DrawingView::resizeEvent(QResizeEvent*) {
     mCamera.setViewport(size());
-    if (!mFitted && width() > 0 && height() > 0) {
-        mFitted = true;
-        zoomExtents();
+    // A new view is laid out in steps (a sub-window is made, then maximised):
+    // it keeps its fit through all of them, and through later resizes, until
+    // the user moves it.
+    if (mFit != Fit::None && width() > 0 && height() > 0) {
+        fit(mFit);
     }
 }
 
@@ -156,6 +183,7 @@ void DrawingView::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     mDragged = true;
+    mFit = Fit::None;
     if (mDragButton == Qt::RightButton) {
         mCamera.orbit(delta);
     } else {
@@ -174,6 +202,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event) {
 void DrawingView::wheelEvent(QWheelEvent* event) {
     const double steps = event->angleDelta().y() / 120.0;
     if (steps != 0.0) {
+        mFit = Fit::None;
         mCamera.zoom(std::pow(1.2, steps), event->position());
         update();
     }

@@ -22,7 +22,13 @@ public:
 
     [[nodiscard]] Document* document() const { return mDocument; }
     void setPreset(ViewCamera::Preset preset);
+    // Fits the drawing into the view, but for entities lying far off; the
+    // view stays fitted as it is resized until it is panned, zoomed or turned.
     void zoomExtents();
+    // Fits everything, far-off entities included.
+    void zoomAll();
+    // What the last fit left out ("3 far-off entities not shown: ..."), or "".
+    [[nodiscard]] const QString& fitNote() const { return mFitNote; }
     // Selects the entity nearest to the point (within a few pixels), or none.
     void selectAt(QPointF point);
     [[nodiscard]] const QString& selectedHandle() const { return mSelected; }
@@ -37,6 +43,7 @@ public:
 
 signals:
     void statusChanged(const QString& text);
+    void fitNoteChanged(const QString& note);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +59,9 @@ private:
     void rebuild();
     void scheduleRebuild();
     void updateEmphasis();
+    enum class Fit { None, Extents, All };
+    void fit(Fit how);
+    void setFitNote(const QString& note);
 
     QPointer<Document> mDocument;
     ViewScene mScene;
@@ -59,7 +69,8 @@ private:
     QString mSelected;
     QString mHighlighted;
     bool mRebuildPending = false;
-    bool mFitted = false;
+    Fit mFit = Fit::Extents;  // how the view is fitted, None once the user moves it
+    QString mFitNote;
     QPointF mPressAt;
     QPointF mLastAt;
     Qt::MouseButton mDragButton = Qt::NoButton;

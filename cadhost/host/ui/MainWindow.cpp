@@ -56,7 +56,8 @@ private:
 
 }  // namespace
 
-MainWindow::MainWindow(Host& host) : mHost(host), mArea(new QMdiArea(this)), mStatus(new QLabel) {
+MainWindow::MainWindow(Host& host)
+    : mHost(host), mArea(new QMdiArea(this)), mStatus(new QLabel), mFitStatus(new QLabel) {
     setObjectName(QStringLiteral("cadhostMainWindow"));
     setWindowTitle(QStringLiteral("cadhost"));
     mArea->setViewMode(QMdiArea::SubWindowView);
@@ -64,6 +65,8 @@ MainWindow::MainWindow(Host& host) : mHost(host), mArea(new QMdiArea(this)), mSt
     setCentralWidget(mArea);
     mStatus->setObjectName(QStringLiteral("selectionStatus"));
     statusBar()->addWidget(mStatus, 1);
+    mFitStatus->setObjectName(QStringLiteral("fitStatus"));
+    statusBar()->addPermanentWidget(mFitStatus);
     resize(1100, 760);
 
     QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -96,9 +99,14 @@ MainWindow::MainWindow(Host& host) : mHost(host), mArea(new QMdiArea(this)), mSt
     view->addAction(tr("&Side"), this, [this] { setPreset(ViewCamera::Preset::Side); });
     view->addAction(tr("&Isometric"), this, [this] { setPreset(ViewCamera::Preset::Isometric); });
     view->addSeparator();
-    view->addAction(tr("Zoom &Extents"), this, [this] {
+    view->addAction(tr("Zoom &Extents"), QKeySequence(Qt::Key_Home), this, [this] {
         if (DrawingView* v = currentView()) {
             v->zoomExtents();
+        }
+    });
+    view->addAction(tr("Zoom to &All"), QKeySequence(Qt::SHIFT | Qt::Key_Home), this, [this] {
+        if (DrawingView* v = currentView()) {
+            v->zoomAll();
         }
     });
 
@@ -115,11 +123,13 @@ MainWindow::MainWindow(Host& host) : mHost(host), mArea(new QMdiArea(this)), mSt
     connect(mArea, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
         if (!sub) {
             mStatus->clear();
+            mFitStatus->clear();
             return;
         }
         if (auto* v = qobject_cast<DrawingView*>(sub->widget()); v && v->document()) {
             mHost.documents().activate(v->document());
             mStatus->setText(v->selectionText());
+            mFitStatus->setText(v->fitNote());
         }
     });
 }
@@ -149,6 +159,11 @@ void MainWindow::addDocument(Document* document) {
     connect(view, &DrawingView::statusChanged, this, [this, view](const QString& text) {
         if (currentView() == view) {
             mStatus->setText(text);
+        }
+    });
+    connect(view, &DrawingView::fitNoteChanged, this, [this, view](const QString& note) {
+        if (currentView() == view) {
+            mFitStatus->setText(note);
         }
     });
     connect(document, &Document::changed, this, &MainWindow::updateTitles);
@@ -205,7 +220,12 @@ void MainWindow::updateTitles() {
 }
 
 DrawingView* MainWindow::currentView() const {
-    QMdiSubWindow* sub = mArea->activeSubWindow();
+    // The active drawing's view, also while another program has the focus
+    // (the area then has no active sub-window).
+    QMdiSubWindow* sub = mWindows.value(mHost.documents().active());
+    if (!sub) {
+        sub = mArea->currentSubWindow();
+    }
     return sub ? qobject_cast<DrawingView*>(sub->widget()) : nullptr;
 }
 

@@ -53,6 +53,7 @@ private:
     Host& mHost;
     QMdiArea* mArea;
     QLabel* mStatus;
+    QLabel* mFitStatus;  // what the current view's fit left out
     QMenu* mRecent = nullptr;
     QHash<Document*, QMdiSubWindow*> mWindows;
 };

@@ -25,7 +25,16 @@ public:
         int color = 7;     // the colour it shows in (by layer resolved)
         int ownColor = 0;  // its own colour group, 256 for by layer
         std::shared_ptr<const cad::Picture> picture;
-        cad::Box box;  // world box of the picture, texts roughly
+        // World box of each piece of the picture (what the entity draws itself,
+        // or each entity a block reference holds), texts roughly.
+        std::vector<cad::Box> boxes;
+    };
+
+    // What zoom to extents fits, in view x and y; empty when there is nothing
+    // to show. leftOut counts the pieces left out as lying far off.
+    struct Fit {
+        cad::Box box;
+        int leftOut = 0;
     };
 
     // Reads model space anew. The host changes colours, data and erases, but
@@ -42,9 +51,11 @@ public:
     // Paints the scene into a widget of the camera's viewport.
     void paint(QPainter& painter, const ViewCamera& camera, QSizeF viewport);
 
-    // The view box (x and y of view coordinates) of the entities zoom to
-    // extents fits; empty when there is nothing to show.
-    [[nodiscard]] cad::Box extentsInView(const ViewCamera& camera);
+    // What zoom to extents fits: every piece of every entity, those in block
+    // references one by one, but for those lying far off (ZoomExtents.h).
+    [[nodiscard]] Fit extentsInView(const ViewCamera& camera);
+    // Everything, far off or not.
+    [[nodiscard]] cad::Box allInView(const ViewCamera& camera);
     // The entity whose edges pass nearest to the widget point, within reach pixels.
     [[nodiscard]] QString pick(QPointF point, const ViewCamera& camera, double reach);
 
@@ -52,29 +63,45 @@ public:
     [[nodiscard]] QColor colorOf(int index) const;
 
 private:
-    struct ShapeView {
+    // One piece of a shape's picture as projected.
+    struct PieceView {
         std::uint32_t firstLine = 0;
         std::uint32_t lineEnd = 0;
         std::uint32_t firstText = 0;
         std::uint32_t textEnd = 0;
         std::uint32_t firstFill = 0;
         std::uint32_t fillEnd = 0;
+        int color = 7;
         QRectF bounds;  // view x/y, y up
         bool valid = false;
     };
+    struct FillItem {
+        const cad::FillRegion* region = nullptr;
+        std::uint32_t shapeLine = 0;  // the first line of its shape
+        std::uint32_t lineEnd = 0;    // the lines laid out up to it
+    };
+    // The pictures laid out end to end once they are read (layOut), and their
+    // projection along one view direction (project).
     struct Projection {
+        bool laidOut = false;
+        std::vector<cad::Vec3> world;          // every point of every line
+        std::vector<std::uint32_t> lineStart;  // one per line, and the end
+        std::vector<const cad::TextItem*> textItems;
+        std::vector<FillItem> fillItems;
+        std::vector<std::uint32_t> firstPiece;  // per shape, and the end
+
         std::pair<double, double> direction{};
         bool ready = false;
-        std::vector<QPointF> points;
-        std::vector<std::uint32_t> lineStart;  // one per line, and the end
+        std::vector<QPointF> points;  // world projected to view x and y
         std::vector<TextPainter::Placement> texts;
         std::vector<QPainterPath> fills;
-        std::vector<ShapeView> shapes;
+        std::vector<PieceView> pieces;  // laid out once, bounds per direction
     };
 
+    void layOut();
     void project(const ViewCamera& camera);
     template <typename Map>
-    void appendEdges(const ShapeView& view, std::size_t color, Map map);
+    void appendEdges(const PieceView& view, std::size_t color, Map map);
     void paintShape(QPainter& painter, std::size_t index, const QTransform& toScreen,
                     const QPen& pen);
     [[nodiscard]] bool emphasised(const QString& handle) const;

@@ -15,8 +15,13 @@ QImage& WireRaster::begin(QSize size, QColor background) {
 }
 
 void WireRaster::lines(std::span<const QLineF> lines, QRgb colour) {
+    if (lines.empty() || mImage.isNull()) {
+        return;
+    }
+    QRgb* bits = reinterpret_cast<QRgb*>(mImage.bits());
+    const qsizetype stride = mImage.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
     for (const QLineF& l : lines) {
-        line(l.x1(), l.y1(), l.x2(), l.y2(), colour);
+        line(bits, stride, l.x1(), l.y1(), l.x2(), l.y2(), colour);
     }
 }
 
@@ -33,7 +38,8 @@ void WireRaster::dots(std::span<const QPointF> dots, QRgb colour) {
     }
 }
 
-void WireRaster::line(double x0, double y0, double x1, double y1, QRgb colour) {
+void WireRaster::line(QRgb* bits, qsizetype stride, double x0, double y0, double x1, double y1,
+                      QRgb colour) const {
     // Cut the line to the image (Liang-Barsky), so that far-off points cost nothing.
     const double w = mImage.width() - 1;
     const double h = mImage.height() - 1;
@@ -60,17 +66,17 @@ void WireRaster::line(double x0, double y0, double x1, double y1, QRgb colour) {
             return;
         }
     }
-    int ax = static_cast<int>(std::lround(x0 + t0 * dx));
-    int ay = static_cast<int>(std::lround(y0 + t0 * dy));
-    const int bx = static_cast<int>(std::lround(x0 + t1 * dx));
-    const int by = static_cast<int>(std::lround(y0 + t1 * dy));
+    // Inside the image now: non-negative, so adding a half and cutting rounds.
+    auto round = [](double v) { return static_cast<int>(v + 0.5); };
+    int ax = round(x0 + t0 * dx);
+    int ay = round(y0 + t0 * dy);
+    const int bx = round(x0 + t1 * dx);
+    const int by = round(y0 + t1 * dy);
     // Bresenham's walk over whole pixels.
     const int sx = ax < bx ? 1 : -1;
     const int sy = ay < by ? 1 : -1;
     const int ddx = std::abs(bx - ax);
     const int ddy = -std::abs(by - ay);
-    const qsizetype stride = mImage.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    QRgb* bits = reinterpret_cast<QRgb*>(mImage.bits());
     int error = ddx + ddy;
     for (;;) {
         bits[ay * stride + ax] = colour;

@@ -19,7 +19,10 @@ public:
     void dots(std::span<const QPointF> dots, QRgb colour);
 
 private:
-    void line(double x0, double y0, double x1, double y1, QRgb colour);
+    // bits and stride: the image's pixels, fetched once per batch (each fetch
+    // checks whether the image is shared).
+    void line(QRgb* bits, qsizetype stride, double x0, double y0, double x1, double y1,
+              QRgb colour) const;
 
     QImage mImage;
 };
