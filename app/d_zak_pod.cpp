@@ -85,6 +85,7 @@ void Tbase::startRefill() {
 
 void Tbase::endRefill() {
     mRefilling = false;
+    emit refillEnded();
 }
 
 void Tbase::insertPart(const PartRow& part) {

@@ -64,6 +64,8 @@ public:
 signals:
     // After a row was posted, before the cursor moves on.
     void afterPost();
+    // A refill ended, with or without rows: the totals are the table's again.
+    void refillEnded();
     // Before the cursor leaves a row, and after it reached one.
     void beforeScroll();
     void afterScroll();

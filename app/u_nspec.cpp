@@ -264,6 +264,8 @@ void TNSpec::bindDataModule(Tbase& parts, DrawingLink& link) {
     mGrain = std::make_unique<GrainCommands>(parts, DBGrid1->selectedRows(), link);
 
     connect(&parts, &Tbase::afterPost, this, &TNSpec::UpdateTotals);
+    // A scan that keeps no part posts nothing: its end shows the empty totals.
+    connect(&parts, &Tbase::refillEnded, this, &TNSpec::UpdateTotals);
     listenToLink();
 }
 

@@ -213,4 +213,15 @@ TEST_F(Scan, ASecondScanReplacesTheRows) {
     EXPECT_TRUE(statusText().startsWith(apptest::kTotalsLead + QStringLiteral("2;")));
 }
 
+TEST_F(Scan, AScanThatKeepsNoPartsEmptiesTheTotals) {
+    HostWithDrawing host(*this, {{600, 300, 18}, {700, 300, 18}});
+    NSpec->GetDataExecute();
+    ASSERT_TRUE(statusText().startsWith(apptest::kTotalsLead + QStringLiteral("2;")));
+    // The same drawing with a filter that keeps none of its entities.
+    writeSettings("[system]\r\ntol=1\r\nmin=100\r\nmax=200\r\n");
+    NSpec->GetDataExecute();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(statusText(), apptest::kTotalsLead + QStringLiteral(";      S= 0.00м2"));
+}
+
 }  // namespace
