@@ -13,6 +13,7 @@
 #include "CutPlanWindow.h"
 #include "CuttingDialog.h"
 #include "CuttingSettings.h"
+#include "ExportCommands.h"
 #include "ExportFolder.h"
 #include "Packer.h"
 #include "SettingValues.h"
@@ -91,10 +92,14 @@ void CuttingCommands::exportCutList() {
     spreadsheet::ensurePrivateFolder(folder);
     const QString path = spreadsheet::reserveWorkbookFile(folder, QDateTime::currentDateTime());
     writeCutListWorkbook(list, path);
-    if (options.opener) {
-        options.opener(path);
-    } else {
-        spreadsheet::openWithDesktop(path);
+    try {
+        if (options.opener) {
+            options.opener(path);
+        } else {
+            spreadsheet::openWithDesktop(path);
+        }
+    } catch (const spreadsheet::OpenError& error) {
+        showWorkbookSaved(mWindow, error);
     }
 }
 

@@ -261,7 +261,7 @@ void TNSpec::bindDataModule(Tbase& parts, DrawingLink& link) {
     link.setSelection(&DBGrid1->selectedRows());
 
     mSelection = std::make_unique<SelectionCommands>(parts.spec, *DBGrid1);
-    mExports = std::make_unique<ExportCommands>(parts, DBGrid1->selectedRows());
+    mExports = std::make_unique<ExportCommands>(parts, DBGrid1->selectedRows(), *this);
     mCutting = std::make_unique<CuttingCommands>(parts, *this);
     mGrain = std::make_unique<GrainCommands>(parts, DBGrid1->selectedRows(), link);
 
