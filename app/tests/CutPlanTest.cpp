@@ -300,7 +300,7 @@ TEST_F(CutPlan, ATableFileFromBeforeBoardsOpensWithItsRows) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->plan().boards.empty());
     EXPECT_EQ(window->pageCount(), 1);
-    EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("3 row(s) without thickness")))
+    EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("3 rows without thickness")))
         << window->leftOutLabel->text().toStdString();
 
     // Planning wrote nothing into the file.

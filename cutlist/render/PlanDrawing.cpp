@@ -1,5 +1,7 @@
 #include "PlanDrawing.h"
 
+#include <QCoreApplication>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -204,7 +206,8 @@ void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
     row({texts.board, texts.sheetSize, texts.sheets, texts.use, texts.cutLength}, true);
     for (const BoardPlan& board : plan.boards) {
         row({boardName(board.board), sizeText(board.sheetSize.length, board.sheetSize.width),
-             QString::number(board.sheets.size()),
+             QCoreApplication::translate("PlanDrawing", "%n sheet(s)", nullptr,
+                                         static_cast<int>(board.sheets.size())),
              QStringLiteral("%1 %").arg(board.usePercent(), 0, 'f', 1),
              QStringLiteral("%1 m").arg(board.cutLength() / 1000, 0, 'f', 2)},
             false);

@@ -4,6 +4,7 @@
 #include "PartsCsv.h"
 #include "PlanExport.h"
 #include "PlanJson.h"
+#include "PluralForms.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
             }
             int qtArgc = 1;
             QGuiApplication app(qtArgc, argv);
+            plurals::installPluralForms();
             if (!options->svg.empty()) {
                 const QString folder = QString::fromStdString(options->svg);
                 if (!QDir().mkpath(folder)) {
