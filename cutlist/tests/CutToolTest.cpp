@@ -129,6 +129,24 @@ TEST_F(CutTool, TakesTheSheetKerfTrimAndStages) {
     EXPECT_EQ(plan["sheets"][0]["parts"].size(), 4u);
 }
 
+// Two sides on a whole sheet: the parts cover a small share of it, and a
+// larger one of what is left once the kept offcut is set aside.
+TEST_F(CutTool, NamesBothSharesOfTheParts) {
+    write("sides.csv", "Length,Width,Qty,Label\n720,560,2,Side\n");
+    const Result result = run({"--json", "plan.json", "sides.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const nlohmann::json plan = readJson("plan.json");
+    ASSERT_EQ(plan["boards"].size(), 1u);
+    const nlohmann::json& board = plan["boards"][0];
+    EXPECT_EQ(board["sheets"], 1);
+    EXPECT_EQ(board["parts_percent"], 13.91);  // 2 x 720 x 560 of 2800 x 2070
+    EXPECT_GT(board["use_percent"].get<double>(), 13.91);
+    EXPECT_TRUE(
+        result.out.contains(QStringLiteral("1 sheet of 2800 x 2070, parts cover 13.9 %, "
+                                           "use without offcut")))
+        << result.out.toStdString();
+}
+
 TEST_F(CutTool, HelpPrintsTheUsageAndTheExitCodes) {
     const Result result = run({"--help"});
     EXPECT_EQ(result.exitCode, 0);

@@ -152,10 +152,14 @@ void writeText(const std::string& path, const std::string& text) {
 
 void printSummary(const cutlist::Plan& plan) {
     for (const cutlist::BoardPlan& board : plan.boards) {
-        std::printf("%s %g mm: %zu sheets of %g x %g, use %.1f %%, cut length %.2f m\n",
-                    board.board.material.empty() ? "(no material)" : board.board.material.c_str(),
-                    board.board.thickness, board.sheets.size(), board.sheetSize.length,
-                    board.sheetSize.width, board.usePercent(), board.cutLength() / 1000);
+        std::printf(
+            "%s %g mm: %zu %s of %g x %g, parts cover %.1f %%, use without offcut "
+            "%.1f %%, cut length %.2f m\n",
+            board.board.material.empty() ? "(no material)" : board.board.material.c_str(),
+            board.board.thickness, board.sheets.size(),
+            board.sheets.size() == 1 ? "sheet" : "sheets", board.sheetSize.length,
+            board.sheetSize.width, board.coverPercent(), board.usePercent(),
+            board.cutLength() / 1000);
     }
     for (const cutlist::Unplaced& part : plan.unplaced) {
         std::fprintf(stderr, "detalex-cut: not placed, larger than the sheet: %s (%g x %g)\n",
