@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPainter;
+class QPushButton;
 class QPrinter;
 class QScrollArea;
 class QToolButton;
@@ -26,8 +27,13 @@ public:
     ~CutPlanWindow() override;
 
     // Shows a new plan from its summary page. leftOut: the table's rows that
-    // are not in the plan, with why.
+    // are not in the plan, with why. The plan is current until
+    // markOutOfDate().
     void setPlan(cutlist::Plan plan, const QStringList& leftOut);
+    // The parts list changed after the plan was made: a bar over the plan
+    // says so and offers "Plan again", which emits planAgainRequested.
+    void markOutOfDate();
+    [[nodiscard]] bool outOfDate() const { return mOutOfDate; }
     [[nodiscard]] const cutlist::Plan& plan() const { return mPlan; }
 
     [[nodiscard]] int pageCount() const;
@@ -66,6 +72,12 @@ public:
     QToolButton* pdfButton;
     QToolButton* svgButton;
     QLabel* leftOutLabel;
+    QWidget* staleBar;
+    QLabel* staleLabel;
+    QPushButton* planAgainButton;
+
+signals:
+    void planAgainRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -77,6 +89,7 @@ private:
     std::vector<cutlist::SheetPage> mPages;
     int mPage = 0;
     double mZoom = 1;
+    bool mOutOfDate = false;
     QScrollArea* mScroll;
     PlanPageView* mView;
 };
