@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -210,6 +211,24 @@ void CutPlanWindow::zoomOut() {
 void CutPlanWindow::zoomToFit() {
     const QSize room = mScroll->viewport()->size();
     setZoom(std::min(room.width() / kPageSize.width(), room.height() / kPageSize.height()));
+}
+
+void CutPlanWindow::zoomToWidth() {
+    // The room without scroll bars, less the vertical one that a page as wide
+    // gets whenever it is taller than the room, or the room shrinks later
+    // (the out-of-date bar): the width never needs the horizontal one.
+    const int room =
+        mScroll->maximumViewportSize().width() - mScroll->verticalScrollBar()->sizeHint().width();
+    setZoom(room / kPageSize.width());
+}
+
+void CutPlanWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!mShownBefore) {
+        mShownBefore = true;
+        layout()->activate();
+        zoomToWidth();
+    }
 }
 
 void CutPlanWindow::drawPage(QPainter& painter, const QRectF& target, int page) const {

@@ -48,6 +48,9 @@ public:
     void zoomOut();
     // The zoom at which the whole page fits the window.
     void zoomToFit();
+    // The zoom at which the page's width fills the window; a new window
+    // opens so.
+    void zoomToWidth();
 
     // Draws page `page` into target.
     void drawPage(QPainter& painter, const QRectF& target, int page) const;
@@ -81,6 +84,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateControls();
@@ -90,6 +94,7 @@ private:
     int mPage = 0;
     double mZoom = 1;
     bool mOutOfDate = false;
+    bool mShownBefore = false;
     QScrollArea* mScroll;
     PlanPageView* mView;
 };

@@ -5,6 +5,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "AppHarness.h"
@@ -420,6 +422,29 @@ TEST_F(CutPlan, ACheapPlanIsMadeAgainByItself) {
     QApplication::processEvents();
     EXPECT_FALSE(window->outOfDate());
     EXPECT_EQ(placedParts(window->plan()), 2);
+}
+
+// A new plan window shows its summary page as wide as the window: nothing of
+// it is cut off at the right.
+TEST_F(CutPlan, OpensFittedToTheWindowsWidth) {
+    addParts({{720, 560, QStringLiteral("Side"), 1}});
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    const auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scroll"));
+    const QWidget* page = window->findChild<QWidget*>(QStringLiteral("page"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(page->width(), scroll->viewport()->width());
+    EXPECT_GE(page->width(),
+              scroll->viewport()->width() - scroll->verticalScrollBar()->sizeHint().width() - 1);
+    // The bar of an out-of-date plan takes height, not width.
+    window->markOutOfDate();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    // A count of one reads in the singular.
+    EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("1 row without thickness")))
+        << window->leftOutLabel->text().toStdString();
 }
 
 }  // namespace
