@@ -55,7 +55,7 @@ bool canCreateFilesIn(const QString& folder) {
 }
 
 bool writable(const QString& installed) {
-    if (!QFileInfo(installed).isDir() || !canCreateFilesIn(installed)) {
+    if (!canCreateFilesIn(installed)) {
         return false;
     }
     for (const QString& name : kWrittenFiles) {
@@ -69,7 +69,9 @@ bool writable(const QString& installed) {
 
 DataPlace decide(const QString& program) {
     const QString installed = program + kSystem;
-    if (writable(installed)) {
+    // A copy without its System folder is broken rather than read-only: the
+    // files are looked for where they belong, and their errors name them.
+    if (!QFileInfo(installed).isDir() || writable(installed)) {
         return {program, installed, false};
     }
     const QString own =

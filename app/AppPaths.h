@@ -15,9 +15,10 @@
 // parts table and settings as installed.
 [[nodiscard]] QString installedDataFolder();
 // The data folder that holds spec.db and setting.ini, with a trailing
-// separator: the installed one when the user can write to it, otherwise the
-// user's application data folder, into which the installed spec.db and
-// setting.ini are copied the first time. Decided once per program folder.
+// separator: the installed one when the user can write to it (or when it is
+// missing), otherwise the user's application data folder, into which the
+// installed spec.db and setting.ini are copied the first time. Decided once
+// per program folder.
 [[nodiscard]] QString dataFolder();
 // Whether dataFolder() is the user's folder instead of the installed one.
 [[nodiscard]] bool dataFolderMoved();
