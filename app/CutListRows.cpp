@@ -1,5 +1,7 @@
 #include "CutListRows.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -72,15 +74,17 @@ CutList readCutList(const QString& tableFile, const CuttingSettings& settings) {
             rows[line->second].quantity += row.quantity;
         }
     }
+    const auto rows = [](const char* text, int count) {
+        return QCoreApplication::translate("CutList", text, nullptr, count);
+    };
     if (withoutBoard > 0) {
-        list.leftOut << QStringLiteral("%1 row(s) without thickness: scan the drawing again")
-                            .arg(withoutBoard);
+        list.leftOut << rows("%n row(s) without thickness: scan the drawing again", withoutBoard);
     }
     if (withoutSize > 0) {
-        list.leftOut << QStringLiteral("%1 row(s) without length or width").arg(withoutSize);
+        list.leftOut << rows("%n row(s) without length or width", withoutSize);
     }
     if (withoutAmount > 0) {
-        list.leftOut << QStringLiteral("%1 row(s) with no amount").arg(withoutAmount);
+        list.leftOut << rows("%n row(s) with no amount", withoutAmount);
     }
     return list;
 }

@@ -7,8 +7,10 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -105,6 +107,24 @@ CutPlanWindow::CutPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     palette.setColor(QPalette::WindowText, QColor(0x80, 0, 0));
     leftOutLabel->setPalette(palette);
 
+    staleBar = new QWidget(this);
+    staleBar->setObjectName(QStringLiteral("staleBar"));
+    staleBar->setAutoFillBackground(true);
+    QPalette stalePalette = staleBar->palette();
+    stalePalette.setColor(QPalette::Window, QColor(0xFF, 0xF0, 0xC0));
+    staleBar->setPalette(stalePalette);
+    staleLabel = new QLabel(QStringLiteral("The parts list has changed since this plan was made."),
+                            staleBar);
+    staleLabel->setObjectName(QStringLiteral("staleLabel"));
+    planAgainButton = new QPushButton(QStringLiteral("Plan again"), staleBar);
+    planAgainButton->setObjectName(QStringLiteral("planAgain"));
+    auto* staleLayout = new QHBoxLayout(staleBar);
+    staleLayout->setContentsMargins(6, 3, 6, 3);
+    staleLayout->addWidget(staleLabel, 1);
+    staleLayout->addWidget(planAgainButton);
+    staleBar->hide();
+    connect(planAgainButton, &QPushButton::clicked, this, &CutPlanWindow::planAgainRequested);
+
     mView = new PlanPageView(*this, this);
     mScroll = new QScrollArea(this);
     mScroll->setObjectName(QStringLiteral("scroll"));
@@ -115,6 +135,7 @@ CutPlanWindow::CutPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
+    layout->addWidget(staleBar);
     layout->addWidget(leftOutLabel);
     layout->addWidget(mScroll, 1);
 
@@ -145,8 +166,15 @@ void CutPlanWindow::setPlan(cutlist::Plan plan, const QStringList& leftOut) {
                               : QStringLiteral("Not in the plan: ") +
                                     leftOut.join(QStringLiteral("; ")) + QLatin1Char('.'));
     leftOutLabel->setVisible(!leftOut.isEmpty());
+    mOutOfDate = false;
+    staleBar->hide();
     mPage = 0;
     updateControls();
+}
+
+void CutPlanWindow::markOutOfDate() {
+    mOutOfDate = true;
+    staleBar->show();
 }
 
 int CutPlanWindow::pageCount() const {
@@ -183,6 +211,24 @@ void CutPlanWindow::zoomOut() {
 void CutPlanWindow::zoomToFit() {
     const QSize room = mScroll->viewport()->size();
     setZoom(std::min(room.width() / kPageSize.width(), room.height() / kPageSize.height()));
+}
+
+void CutPlanWindow::zoomToWidth() {
+    // The room without scroll bars, less the vertical one that a page as wide
+    // gets whenever it is taller than the room, or the room shrinks later
+    // (the out-of-date bar): the width never needs the horizontal one.
+    const int room =
+        mScroll->maximumViewportSize().width() - mScroll->verticalScrollBar()->sizeHint().width();
+    setZoom(room / kPageSize.width());
+}
+
+void CutPlanWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!mShownBefore) {
+        mShownBefore = true;
+        layout()->activate();
+        zoomToWidth();
+    }
 }
 
 void CutPlanWindow::drawPage(QPainter& painter, const QRectF& target, int page) const {

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPainter;
+class QPushButton;
 class QPrinter;
 class QScrollArea;
 class QToolButton;
@@ -26,8 +27,13 @@ public:
     ~CutPlanWindow() override;
 
     // Shows a new plan from its summary page. leftOut: the table's rows that
-    // are not in the plan, with why.
+    // are not in the plan, with why. The plan is current until
+    // markOutOfDate().
     void setPlan(cutlist::Plan plan, const QStringList& leftOut);
+    // The parts list changed after the plan was made: a bar over the plan
+    // says so and offers "Plan again", which emits planAgainRequested.
+    void markOutOfDate();
+    [[nodiscard]] bool outOfDate() const { return mOutOfDate; }
     [[nodiscard]] const cutlist::Plan& plan() const { return mPlan; }
 
     [[nodiscard]] int pageCount() const;
@@ -42,6 +48,9 @@ public:
     void zoomOut();
     // The zoom at which the whole page fits the window.
     void zoomToFit();
+    // The zoom at which the page's width fills the window; a new window
+    // opens so.
+    void zoomToWidth();
 
     // Draws page `page` into target.
     void drawPage(QPainter& painter, const QRectF& target, int page) const;
@@ -66,9 +75,16 @@ public:
     QToolButton* pdfButton;
     QToolButton* svgButton;
     QLabel* leftOutLabel;
+    QWidget* staleBar;
+    QLabel* staleLabel;
+    QPushButton* planAgainButton;
+
+signals:
+    void planAgainRequested();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void updateControls();
@@ -77,6 +93,8 @@ private:
     std::vector<cutlist::SheetPage> mPages;
     int mPage = 0;
     double mZoom = 1;
+    bool mOutOfDate = false;
+    bool mShownBefore = false;
     QScrollArea* mScroll;
     PlanPageView* mView;
 };

@@ -5,14 +5,17 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QTimer>
 
 #include <memory>
 
+#include "Application.h"
 #include "CutListRows.h"
 #include "CutListWorkbook.h"
 #include "CutPlanWindow.h"
 #include "CuttingDialog.h"
 #include "CuttingSettings.h"
+#include "ExportCommands.h"
 #include "ExportFolder.h"
 #include "Packer.h"
 #include "SettingValues.h"
@@ -55,7 +58,14 @@ std::optional<cutlist::Plan> packWithProgress(const std::vector<cutlist::Part>& 
     return cutlist::pack(parts, settings, progress);
 }
 
-CuttingCommands::CuttingCommands(Tbase& parts, QWidget& window) : mParts(parts), mWindow(window) {}
+CuttingCommands::CuttingCommands(Tbase& parts, QWidget& window) : mParts(parts), mWindow(window) {
+    // Every way the rows change: a post (an edit, a typed-in row, each row of
+    // a scan), the end of a scan (also one that kept no row), a delete.
+    QObject::connect(&mParts, &Tbase::afterPost, &mListener, [this] { listChanged(); });
+    QObject::connect(&mParts, &Tbase::refillEnded, &mListener, [this] { listChanged(); });
+    QObject::connect(&mParts.spec, &dataset::Table::recordDeleted, &mListener,
+                     [this] { listChanged(); });
+}
 
 CutPlanWindow* CuttingCommands::planWindow() const {
     return mPlanWindow;
@@ -66,20 +76,58 @@ void CuttingCommands::setWorkbookOptions(spreadsheet::XlsxOptions options) {
 }
 
 void CuttingCommands::showPlan() {
+    if (!plan()) {
+        return;
+    }
+    mPlanWindow->show();
+    mPlanWindow->raise();
+    mPlanWindow->activateWindow();
+}
+
+bool CuttingCommands::plan() {
+    QElapsedTimer clock;
+    clock.start();
     const CuttingSettings settings = readCuttingSettings(settingsPath());
     const CutList list = readCutList(mParts.tableFile(), settings);
     std::optional<cutlist::Plan> plan =
         packWithProgress(packParts(list), packSettings(settings), &mWindow);
     if (!plan) {
-        return;
+        return false;
     }
     if (!mPlanWindow) {
         mPlanWindow = new CutPlanWindow(&mWindow);
+        QObject::connect(mPlanWindow, &CutPlanWindow::planAgainRequested, &mListener,
+                         [this] { runReportingErrors([this] { showPlan(); }); });
     }
     mPlanWindow->setPlan(std::move(*plan), list.leftOut);
-    mPlanWindow->show();
-    mPlanWindow->raise();
-    mPlanWindow->activateWindow();
+    mLastPlanMs = clock.elapsed();
+    return true;
+}
+
+void CuttingCommands::listChanged() {
+    if (!mPlanWindow) {
+        return;
+    }
+    mPlanWindow->markOutOfDate();
+    // A scan tells its end once more.
+    if (mParts.refilling()) {
+        return;
+    }
+    // Once for a run of changes (a delete of many rows), after the command
+    // that made them.
+    if (!mReplanQueued && mPlanWindow->isVisible() && mLastPlanMs < mReplanLimitMs) {
+        mReplanQueued = true;
+        QTimer::singleShot(0, &mListener, [this] { replanIfCheap(); });
+    }
+}
+
+void CuttingCommands::replanIfCheap() {
+    mReplanQueued = false;
+    if (!mPlanWindow || !mPlanWindow->outOfDate() || mParts.refilling() ||
+        !mPlanWindow->isVisible()) {
+        return;
+    }
+    runReportingErrors([this] { (void)plan(); });
 }
 
 void CuttingCommands::exportCutList() {
@@ -91,10 +139,14 @@ void CuttingCommands::exportCutList() {
     spreadsheet::ensurePrivateFolder(folder);
     const QString path = spreadsheet::reserveWorkbookFile(folder, QDateTime::currentDateTime());
     writeCutListWorkbook(list, path);
-    if (options.opener) {
-        options.opener(path);
-    } else {
-        spreadsheet::openWithDesktop(path);
+    try {
+        if (options.opener) {
+            options.opener(path);
+        } else {
+            spreadsheet::openWithDesktop(path);
+        }
+    } catch (const spreadsheet::OpenError& error) {
+        showWorkbookSaved(mWindow, error);
     }
 }
 

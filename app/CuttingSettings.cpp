@@ -1,6 +1,5 @@
 #include "CuttingSettings.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -25,7 +24,7 @@ double length(const QString& text, const QString& what, double above) {
     const auto value = decimalNumber(text);
     if (!value || *value <= above) {
         wrong(QStringLiteral("'%1' is not a valid %2: give a number of millimetres above %3.")
-                  .arg(text, what, QLocale().toString(above)));
+                  .arg(text, what, decimalText(above)));
     }
     return *value;
 }
@@ -60,7 +59,7 @@ std::pair<double, double> sheetSize(const QString& text, const QString& what, do
 }
 
 QString sizeText(double l, double w) {
-    return QLocale().toString(l) + QLatin1Char('x') + QLocale().toString(w);
+    return decimalText(l) + QLatin1Char('x') + decimalText(w);
 }
 
 QString boardKey(std::size_t i) {
@@ -110,7 +109,7 @@ CuttingSettings parseCuttingTexts(const CuttingTexts& texts) {
             text.sheet, QStringLiteral("sheet size of %1").arg(board.material), settings.trim);
         if (!seen.emplace(board.material, board.thickness).second) {
             wrong(QStringLiteral("%1 %2 mm has two sheet sizes: keep one.")
-                      .arg(board.material, QLocale().toString(board.thickness)));
+                      .arg(board.material, decimalText(board.thickness)));
         }
         settings.boards.push_back(board);
     }
@@ -138,8 +137,8 @@ CuttingTexts readCuttingTexts(const QString& settingsPath) {
     CuttingTexts texts;
     texts.sheet =
         read(QStringLiteral("sheet"), sizeText(defaults.sheetLength, defaults.sheetWidth));
-    texts.kerf = read(QStringLiteral("kerf"), QLocale().toString(defaults.kerf));
-    texts.trim = read(QStringLiteral("trim"), QLocale().toString(defaults.trim));
+    texts.kerf = read(QStringLiteral("kerf"), decimalText(defaults.kerf));
+    texts.trim = read(QStringLiteral("trim"), decimalText(defaults.trim));
     texts.stages = read(QStringLiteral("stages"), QString::number(defaults.stages));
     texts.grain = read(QStringLiteral("grain"), defaults.grainTypes.join(kListSeparator));
 

@@ -53,16 +53,33 @@ private:
     QElapsedTimer mClock;
 };
 
-// A refill of the parts list that ends however the scan does.
+// A refill of the parts list that ends however the scan does. A scan that
+// stops on an error keeps the rows it posted, as one that ends keeps all.
 class Refill {
 public:
     explicit Refill(Tbase& parts) : mParts(parts) { mParts.startRefill(); }
-    ~Refill() { mParts.endRefill(); }
+    ~Refill() {
+        if (!mFinished) {
+            try {
+                mParts.endRefill();
+            } catch (const std::exception&) {
+                // The error that stopped the scan is the one reported; with
+                // its rows not kept, the table holds those from before it.
+            }
+        }
+    }
     Refill(const Refill&) = delete;
     Refill& operator=(const Refill&) = delete;
 
+    // Ends the refill where a failure to keep its rows reaches the caller.
+    void finish() {
+        mFinished = true;
+        mParts.endRefill();
+    }
+
 private:
     Tbase& mParts;
+    bool mFinished = false;
 };
 
 }  // namespace
@@ -220,6 +237,7 @@ void DrawingLink::ScanDrawing() {
         // Written here rather than when the scope ends, so that a failure to
         // write them reaches the caller like any other failure of the scan.
         boards.flush();
+        refill.finish();
     }
 
     LinkActive = true;

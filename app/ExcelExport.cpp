@@ -73,8 +73,8 @@ private:
 
 }  // namespace
 
-QString wholeNumberText(double value) {
-    return QString::number(roundHalfToEven(value), 'f', 0);
+double wholeLength(double value) {
+    return roundHalfToEven(value);
 }
 
 void exportAllRecords(dataset::Table& spec, dataset::Query& specGroup,
@@ -90,8 +90,8 @@ void exportAllRecords(dataset::Table& spec, dataset::Query& specGroup,
             const QString name = specGroup.isNull(QStringLiteral("Name"))
                                      ? QString()
                                      : specGroup.value(QStringLiteral("Name")).toString();
-            sheet.writeRow(i + 2, wholeNumberText(specGroup.asFloat(QStringLiteral("X"))),
-                           wholeNumberText(specGroup.asFloat(QStringLiteral("Y"))),
+            sheet.writeRow(i + 2, wholeLength(specGroup.asFloat(QStringLiteral("X"))),
+                           wholeLength(specGroup.asFloat(QStringLiteral("Y"))),
                            amountValue(specGroup.asFloat(QStringLiteral("k"))), name);
             specGroup.next();
         }
@@ -110,9 +110,8 @@ void exportSelectedRecords(dataset::Table& spec, const std::function<bool()>& is
         for (int i = 0; i < records; ++i) {
             if (isCurrentSelected()) {
                 const dataset::Field& name = spec.fieldByName(QStringLiteral("Name"));
-                sheet.writeRow(i + 2,
-                               wholeNumberText(spec.fieldByName(QStringLiteral("X")).asFloat()),
-                               wholeNumberText(spec.fieldByName(QStringLiteral("Y")).asFloat()),
+                sheet.writeRow(i + 2, wholeLength(spec.fieldByName(QStringLiteral("X")).asFloat()),
+                               wholeLength(spec.fieldByName(QStringLiteral("Y")).asFloat()),
                                QVariant(static_cast<qint32>(
                                    spec.fieldByName(QStringLiteral("Kol_vo")).asInteger())),
                                name.isNull() ? QString() : name.value().toString());

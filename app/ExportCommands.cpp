@@ -1,12 +1,14 @@
 #include "ExportCommands.h"
 
+#include <QMessageBox>
+
 #include "ExcelExport.h"
 #include "SelectedRows.h"
 #include "Spreadsheet.h"
 #include "d_zak_pod.h"
 
-ExportCommands::ExportCommands(Tbase& parts, dbgrid::SelectedRows& selection)
-    : mParts(parts), mSelection(selection) {}
+ExportCommands::ExportCommands(Tbase& parts, dbgrid::SelectedRows& selection, QWidget& window)
+    : mParts(parts), mSelection(selection), mWindow(window) {}
 
 ExportCommands::~ExportCommands() = default;
 
@@ -22,10 +24,25 @@ spreadsheet::Factory& ExportCommands::spreadsheets() {
 }
 
 void ExportCommands::exportAll() {
-    exportAllRecords(mParts.spec, mParts.SpecGroup, spreadsheets());
+    try {
+        exportAllRecords(mParts.spec, mParts.SpecGroup, spreadsheets());
+    } catch (const spreadsheet::OpenError& error) {
+        showWorkbookSaved(mWindow, error);
+    }
 }
 
 void ExportCommands::exportSelected() {
-    exportSelectedRecords(
-        mParts.spec, [this] { return mSelection.currentRowSelected(); }, spreadsheets());
+    try {
+        exportSelectedRecords(
+            mParts.spec, [this] { return mSelection.currentRowSelected(); }, spreadsheets());
+    } catch (const spreadsheet::OpenError& error) {
+        showWorkbookSaved(mWindow, error);
+    }
+}
+
+void showWorkbookSaved(QWidget& window, const spreadsheet::OpenError& error) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Detalex"),
+                    QString::fromUtf8(error.what()) + QLatin1Char('.'), QMessageBox::Ok, &window);
+    box.setObjectName(QStringLiteral("WorkbookSavedBox"));
+    box.exec();
 }

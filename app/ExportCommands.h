@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class QString;
+class QWidget;
 class Tbase;
 
 namespace dbgrid {
@@ -9,12 +11,15 @@ class SelectedRows;
 }
 namespace spreadsheet {
 class Factory;
-}
+class OpenError;
+}  // namespace spreadsheet
 
-// "Export all records" and "Export current records".
+// "Export all records" and "Export current records". A workbook that was
+// written but that no program could show is a finished export: the window is
+// told where it lies in an information box.
 class ExportCommands {
 public:
-    ExportCommands(Tbase& parts, dbgrid::SelectedRows& selection);
+    ExportCommands(Tbase& parts, dbgrid::SelectedRows& selection, QWidget& window);
     ~ExportCommands();
 
     void exportAll();
@@ -30,5 +35,10 @@ private:
 
     Tbase& mParts;
     dbgrid::SelectedRows& mSelection;
+    QWidget& mWindow;
     std::unique_ptr<spreadsheet::Factory> mFactory;
 };
+
+// Tells the user where a workbook that no program could show was saved: an
+// information box named "WorkbookSavedBox" over the window.
+void showWorkbookSaved(QWidget& window, const spreadsheet::OpenError& error);

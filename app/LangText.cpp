@@ -6,7 +6,7 @@
 #include "Profile.h"
 
 QString LangText(const QString& key) {
-    const QString path = dataFolder() + QStringLiteral("msg.lng");
+    const QString path = installedDataFolder() + QStringLiteral("msg.lng");
     if (!QFileInfo::exists(path)) {
         return {};
     }

@@ -43,7 +43,9 @@ void PartBoards::flush() {
         return;
     }
     ensureTable();
-    mConnection->exec(QStringLiteral("BEGIN"));
+    // A savepoint: alone it is a transaction, and inside a scan's it is a
+    // part of that one.
+    mConnection->exec(QStringLiteral("SAVEPOINT boards"));
     try {
         dataset::Statement insert(*mConnection,
                                   QStringLiteral("INSERT OR REPLACE INTO board "
@@ -57,9 +59,10 @@ void PartBoards::flush() {
             insert.bind(4, board.grain ? QVariant(*board.grain ? 1 : 0) : QVariant());
             insert.step();
         }
-        mConnection->exec(QStringLiteral("COMMIT"));
+        mConnection->exec(QStringLiteral("RELEASE boards"));
     } catch (...) {
-        mConnection->exec(QStringLiteral("ROLLBACK"));
+        mConnection->exec(QStringLiteral("ROLLBACK TO boards"));
+        mConnection->exec(QStringLiteral("RELEASE boards"));
         mPending.clear();
         throw;
     }

@@ -16,6 +16,9 @@ inline const QString kNotSet = QStringLiteral("NON");
 // A decimal number with the locale's decimal separator and no group
 // separators; nothing for any other text, "inf" and "nan" included.
 [[nodiscard]] std::optional<double> decimalNumber(const QString& text);
+// A number as decimalNumber reads it back: the locale's decimal separator,
+// no group separators, no more digits than it needs.
+[[nodiscard]] QString decimalText(double value);
 // A whole number in decimal digits; nothing for any other text.
 [[nodiscard]] std::optional<int> wholeNumber(const QString& text);
 

@@ -2,12 +2,14 @@
 
 #include "Application.h"
 #include "DrawingLink.h"
+#include "PluralForms.h"
 #include "U_about.h"
 #include "d_zak_pod.h"
 #include "u_nspec.h"
 #include "u_setting.h"
 
 Program::Program() {
+    plurals::installPluralForms();
     NSpec = new TNSpec;
     base = new Tbase;
     mLink = std::make_unique<DrawingLink>(*base);

@@ -73,18 +73,35 @@ PartTotals Tbase::totals() {
 }
 
 void Tbase::startRefill() {
-    QSpec.close();
-    QSpec.sql().clear();
-    QSpec.sql().append(QStringLiteral("delete from spec;"));
-    QSpec.execSql();
-    spec.close();
-    spec.open();
+    mRefill = std::make_unique<dataset::Transaction>(tableFile());
+    try {
+        QSpec.close();
+        QSpec.sql().clear();
+        QSpec.sql().append(QStringLiteral("delete from spec;"));
+        QSpec.execSql();
+        spec.close();
+        spec.open();
+    } catch (...) {
+        mRefill.reset();
+        throw;
+    }
     mRunning.clear();
     mRefilling = true;
 }
 
 void Tbase::endRefill() {
     mRefilling = false;
+    const std::unique_ptr<dataset::Transaction> refill = std::move(mRefill);
+    try {
+        if (refill) {
+            refill->commit();
+        }
+    } catch (...) {
+        refill->rollback();
+        emit refillEnded();
+        throw;
+    }
+    emit refillEnded();
 }
 
 void Tbase::insertPart(const PartRow& part) {

@@ -3,9 +3,12 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 #include "PartTotals.h"
 #include "Query.h"
 #include "Table.h"
+#include "Transaction.h"
 
 // One part as a scan writes it into the table.
 struct PartRow {
@@ -54,7 +57,10 @@ public:
     [[nodiscard]] PartTotals totals();
 
     // Empties the table for a scan that refills it with insertPart until
-    // endRefill.
+    // endRefill. The emptying and every row posted until then are one
+    // transaction of the table file: a program killed in between leaves the
+    // rows it had before. endRefill makes them lasting, and throws when they
+    // cannot be; then the table holds its rows from before the refill.
     void startRefill();
     void endRefill();
     [[nodiscard]] bool refilling() const { return mRefilling; }
@@ -64,6 +70,8 @@ public:
 signals:
     // After a row was posted, before the cursor moves on.
     void afterPost();
+    // A refill ended, with or without rows: the totals are the table's again.
+    void refillEnded();
     // Before the cursor leaves a row, and after it reached one.
     void beforeScroll();
     void afterScroll();
@@ -78,6 +86,7 @@ private:
     void specTipChange(dataset::Field& field);
 
     bool mRefilling = false;
+    std::unique_ptr<dataset::Transaction> mRefill;
     RunningTotals mRunning;
     const PartRow* mPosting = nullptr;  // the row insertPart is posting
 };

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
             "usage: Detalex [--help]\n"
             "Makes a furniture parts list from the drawing open in the drawing host\n"
             "(cadhost): File > Connect to AutoCad reads its parts. The list and the\n"
-            "settings are kept in the System folder beside the program.\n",
+            "settings are kept in the System folder beside the program, or in the\n"
+            "user's data folder when that one cannot be written to.\n",
             stdout);
         return 0;
     }

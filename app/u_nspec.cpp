@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "AppPaths.h"
 #include "Application.h"
 #include "CuttingCommands.h"
 #include "DBGrid.h"
@@ -259,11 +261,13 @@ void TNSpec::bindDataModule(Tbase& parts, DrawingLink& link) {
     link.setSelection(&DBGrid1->selectedRows());
 
     mSelection = std::make_unique<SelectionCommands>(parts.spec, *DBGrid1);
-    mExports = std::make_unique<ExportCommands>(parts, DBGrid1->selectedRows());
+    mExports = std::make_unique<ExportCommands>(parts, DBGrid1->selectedRows(), *this);
     mCutting = std::make_unique<CuttingCommands>(parts, *this);
     mGrain = std::make_unique<GrainCommands>(parts, DBGrid1->selectedRows(), link);
 
     connect(&parts, &Tbase::afterPost, this, &TNSpec::UpdateTotals);
+    // A scan that keeps no part posts nothing: its end shows the empty totals.
+    connect(&parts, &Tbase::refillEnded, this, &TNSpec::UpdateTotals);
     listenToLink();
 }
 
@@ -326,6 +330,16 @@ void TNSpec::FormShow() {
     discon->show();
     con->hide();
     UpdateTotals();
+    if (dataFolderMoved()) {
+        // Said once, for a while, in words that fit the narrow window; the
+        // totals come back afterwards, the folder stays in the hint.
+        StatusBar1->setToolTip(
+            QStringLiteral("The program folder cannot be written to: the parts list and the "
+                           "settings are kept in %1")
+                .arg(QDir::toNativeSeparators(dataFolder())));
+        StatusBar1->showMessage(QStringLiteral("Read-only program folder: data in your folder"),
+                                15000);
+    }
 }
 
 void TNSpec::runCommand(void (TNSpec::*handler)()) {

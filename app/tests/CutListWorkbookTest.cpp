@@ -122,4 +122,30 @@ TEST_F(CutListWorkbook, AnEmptyTableGivesTheHeaderOnly) {
     EXPECT_EQ(texts(rows[0]).size(), 6);
 }
 
+// A workbook that no program can show is still a finished export: its place
+// is told with the information icon, for the parts list and the cut list.
+TEST_F(CutListWorkbook, AWorkbookNoProgramShowsIsReportedAsSaved) {
+    addParts({{600, 300, QStringLiteral("Полка"), 1}});
+    const spreadsheet::Opener noProgram = [](const QString& path) {
+        throw spreadsheet::OpenError(QStringLiteral("No program; saved as ") + path, path);
+    };
+    setSpreadsheets(spreadsheet::createXlsxFactory({mOut.path(), noProgram}));
+    setCutListWorkbookOptions({mOut.path(), noProgram});
+    const struct {
+        const char* command;
+        void (TNSpec::*run)();
+    } commands[] = {{"all records", &TNSpec::ExcelAllExecute},
+                    {"current records", &TNSpec::ExcelSelExecute},
+                    {"cut list", &TNSpec::CutListExecute}};
+    for (const auto& c : commands) {
+        apptest::BoxAnswerer answerer;
+        (NSpec->*c.run)();
+        ASSERT_EQ(answerer.seen.size(), 1) << c.command;
+        EXPECT_EQ(answerer.seen[0].name, QStringLiteral("WorkbookSavedBox")) << c.command;
+        EXPECT_EQ(answerer.seen[0].icon, QMessageBox::Information) << c.command;
+        EXPECT_TRUE(answerer.seen[0].text.contains(mOut.path())) << c.command;
+    }
+    setSpreadsheets(nullptr);
+}
+
 }  // namespace

@@ -3,7 +3,10 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "AppHarness.h"
@@ -300,7 +303,7 @@ TEST_F(CutPlan, ATableFileFromBeforeBoardsOpensWithItsRows) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->plan().boards.empty());
     EXPECT_EQ(window->pageCount(), 1);
-    EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("3 row(s) without thickness")))
+    EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("3 rows without thickness")))
         << window->leftOutLabel->text().toStdString();
 
     // Planning wrote nothing into the file.
@@ -341,6 +344,107 @@ TEST_F(CutPlan, ALongPlanShowsProgressAndCanBeCancelled) {
     const auto plan = packWithProgress(parts, settings, NSpec, 0);
     EXPECT_TRUE(sawDialog);
     EXPECT_FALSE(plan.has_value());
+}
+
+int placedParts(const cutlist::Plan& plan) {
+    int placed = 0;
+    for (const cutlist::BoardPlan& board : plan.boards) {
+        for (const cutlist::Sheet& sheet : board.sheets) {
+            placed += static_cast<int>(sheet.parts.size());
+        }
+    }
+    return placed;
+}
+
+// A plan open over a list that changes is marked out of date and made again
+// by its button when planning is not cheap.
+TEST_F(CutPlan, APlanOverAChangedListIsMarkedUntilPlannedAgain) {
+    HostWithDrawing host(*this, {{720, 560, 18, "ЛДСП"}, {600, 300, 18, "ЛДСП"}});
+    NSpec->GetDataExecute();
+    NSpec->cutting().setReplanLimitMs(0);
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    EXPECT_FALSE(window->outOfDate());
+    EXPECT_FALSE(window->staleBar->isVisible());
+    ASSERT_EQ(placedParts(window->plan()), 2);
+
+    const struct {
+        const char* change;
+        std::function<void()> make;
+        int placedAfter;
+    } changes[] = {
+        {"a delete",
+         [this] {
+             spec().first();
+             spec().deleteRecord();
+         },
+         1},
+        {"an edit",
+         [this] {
+             spec().first();
+             spec().edit();
+             spec().fieldByName(QStringLiteral("Name")).setValue(QStringLiteral("Бок"));
+             spec().post();
+         },
+         1},
+        {"a scan", [this] { NSpec->GetDataExecute(); }, 2},
+    };
+    for (const auto& c : changes) {
+        const int before = placedParts(window->plan());
+        c.make();
+        QApplication::processEvents();
+        EXPECT_TRUE(window->outOfDate()) << c.change;
+        EXPECT_TRUE(window->staleBar->isVisible()) << c.change;
+        EXPECT_EQ(window->staleLabel->text(),
+                  QStringLiteral("The parts list has changed since this plan was made."));
+        EXPECT_EQ(placedParts(window->plan()), before) << c.change << ": the old plan stays";
+
+        window->planAgainButton->click();
+        EXPECT_FALSE(window->outOfDate()) << c.change;
+        EXPECT_FALSE(window->staleBar->isVisible()) << c.change;
+        EXPECT_EQ(placedParts(window->plan()), c.placedAfter) << c.change;
+    }
+}
+
+TEST_F(CutPlan, ACheapPlanIsMadeAgainByItself) {
+    HostWithDrawing host(*this, {{720, 560, 18, "ЛДСП"}, {600, 300, 18, "ЛДСП"}});
+    NSpec->GetDataExecute();
+    // Cheap whatever the machine's load.
+    NSpec->cutting().setReplanLimitMs(60000);
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    spec().first();
+    spec().deleteRecord();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->outOfDate());
+    EXPECT_EQ(placedParts(window->plan()), 1);
+    NSpec->GetDataExecute();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->outOfDate());
+    EXPECT_EQ(placedParts(window->plan()), 2);
+}
+
+// A new plan window shows its summary page as wide as the window: nothing of
+// it is cut off at the right.
+TEST_F(CutPlan, OpensFittedToTheWindowsWidth) {
+    addParts({{720, 560, QStringLiteral("Side"), 1}});
+    CutPlanWindow* window = makePlan();
+    ASSERT_NE(window, nullptr);
+    const auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("scroll"));
+    const QWidget* page = window->findChild<QWidget*>(QStringLiteral("page"));
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_LE(page->width(), scroll->viewport()->width());
+    EXPECT_GE(page->width(),
+              scroll->viewport()->width() - scroll->verticalScrollBar()->sizeHint().width() - 1);
+    // The bar of an out-of-date plan takes height, not width.
+    window->markOutOfDate();
+    QApplication::processEvents();
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    // A count of one reads in the singular.
+    EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("1 row without thickness")))
+        << window->leftOutLabel->text().toStdString();
 }
 
 }  // namespace

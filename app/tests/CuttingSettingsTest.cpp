@@ -125,6 +125,28 @@ TEST_F(CuttingSettingsFile, AWrongValueInTheFileIsNamedWithTheFile) {
     }
 }
 
+// Under a locale that groups digits, the defaults the program shows and what
+// it writes read back as they were.
+TEST_F(CuttingSettingsFile, DefaultsAndWrittenTextsReadBackUnderAGroupingLocale) {
+    for (const QLocale::Language language : {QLocale::English, QLocale::German}) {
+        QLocale::setDefault(QLocale(language));
+        SCOPED_TRACE(QLocale().name().toStdString());
+        QFile::remove(settingsPath());
+        const CuttingTexts defaults = readCuttingTexts(settingsPath());
+        EXPECT_FALSE(defaults.sheet.contains(QLocale().groupSeparator()))
+            << defaults.sheet.toStdString();
+        const CuttingSettings settings = parseCuttingTexts(defaults);
+        EXPECT_EQ(settings.sheetLength, 2800);
+        EXPECT_EQ(settings.sheetWidth, 2070);
+
+        writeCuttingTexts(settingsPath(), defaults);
+        const CuttingSettings again = readCuttingSettings(settingsPath());
+        EXPECT_EQ(again.sheetLength, 2800);
+        EXPECT_EQ(again.kerf, 4);
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
 class CuttingDialogTest : public CuttingSettingsFile {
 protected:
     void SetUp() override {

@@ -1,6 +1,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <sqlite3.h>
+
 #include "AppHarness.h"
 #include "HostDrawing.h"
 #include "Profile.h"
@@ -211,6 +213,53 @@ TEST_F(Scan, ASecondScanReplacesTheRows) {
     NSpec->GetDataExecute();
     EXPECT_EQ(rows().size(), 2u);
     EXPECT_TRUE(statusText().startsWith(apptest::kTotalsLead + QStringLiteral("2;")));
+}
+
+// The names in the parts table as a second connection to the file sees them:
+// what a program killed at that moment would leave.
+QString storedNames(const QString& file) {
+    sqlite3* db = nullptr;
+    QString names = QStringLiteral("(unreadable)");
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "select group_concat(Name, ',') from (select Name from spec "
+                               "order by rowid)",
+                               -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(statement, 0);
+            names = text == nullptr ? QString()
+                                    : QString::fromUtf8(reinterpret_cast<const char*>(text));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return names;
+}
+
+TEST_F(Scan, ReplacesTheListInOneTransaction) {
+    addParts({{100, 50, "Old", 1}});
+    HostWithDrawing host(*this, {{600, 300, 18, "0", "Бок", "A"}, {700, 300, 18, "0", "Бок", "B"}});
+    QStringList seenDuringTheScan;
+    QObject::connect(base, &Tbase::afterPost, [&] {
+        seenDuringTheScan.append(storedNames(dataPath(QStringLiteral("spec.db"))));
+    });
+    NSpec->GetDataExecute();
+    EXPECT_EQ(seenDuringTheScan, QStringList({QStringLiteral("Old"), QStringLiteral("Old")}));
+    EXPECT_EQ(storedNames(dataPath(QStringLiteral("spec.db"))), QStringLiteral("A,B"));
+    EXPECT_TRUE(statusText().startsWith(apptest::kTotalsLead + QStringLiteral("2;")));
+}
+
+TEST_F(Scan, AScanThatKeepsNoPartsEmptiesTheTotals) {
+    HostWithDrawing host(*this, {{600, 300, 18}, {700, 300, 18}});
+    NSpec->GetDataExecute();
+    ASSERT_TRUE(statusText().startsWith(apptest::kTotalsLead + QStringLiteral("2;")));
+    // The same drawing with a filter that keeps none of its entities.
+    writeSettings("[system]\r\ntol=1\r\nmin=100\r\nmax=200\r\n");
+    NSpec->GetDataExecute();
+    EXPECT_TRUE(rows().empty());
+    EXPECT_EQ(statusText(), apptest::kTotalsLead + QStringLiteral(";      S= 0.00м2"));
 }
 
 }  // namespace

@@ -38,4 +38,12 @@ double BoardPlan::usePercent() const {
     return whole > 0 ? 100 * used / whole : 0;
 }
 
+double BoardPlan::coverPercent() const {
+    double whole = 0;
+    for (const Sheet& sheet : sheets) {
+        whole += sheet.length * sheet.width;
+    }
+    return whole > 0 ? 100 * usedArea() / whole : 0;
+}
+
 }  // namespace cutlist

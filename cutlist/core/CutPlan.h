@@ -74,8 +74,11 @@ struct BoardPlan {
     [[nodiscard]] double usedArea() const;
     [[nodiscard]] double wasteArea() const;
     [[nodiscard]] double cutLength() const;
-    // The parts' share of the sheets' area, leftover not counted, 0 to 100.
+    // The parts' share of the sheets' area, leftover not counted, 0 to 100:
+    // the use once the kept offcut is set aside.
     [[nodiscard]] double usePercent() const;
+    // The parts' share of the sheets' whole area, 0 to 100.
+    [[nodiscard]] double coverPercent() const;
 };
 
 // A copy of a part that fits no sheet of its board in either orientation.

@@ -19,6 +19,12 @@ enum Column { kLength, kWidth, kQty, kLabel, kMaterial, kThickness, kGrain, kCol
 constexpr std::array<const char*, kColumnCount> kColumnNames = {
     "Length", "Width", "Qty", "Label", "Material", "Thickness", "Grain"};
 constexpr int kRequiredColumns = kLabel + 1;
+// The finest size a part may have: sizes are laid out and printed to a tenth
+// of a millimetre, and a smaller one would vanish from the plan.
+constexpr double kSmallestSize = 0.1;
+constexpr const char* kSmallestSizeText = "0.1";
+// The most copies of one row; more would overflow the packer's counts.
+constexpr int kMaxQuantity = 1000000;
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -230,17 +236,23 @@ std::vector<Part> readPartsCsv(std::string_view text) {
         Part part;
         part.length = parseNumber(*field(kLength), row, "Length");
         part.width = parseNumber(*field(kWidth), row, "Width");
-        for (const auto& [value, name] :
-             {std::pair{part.length, "Length"}, {part.width, "Width"}}) {
+        const auto checkSize = [row](double value, const std::string& text, const char* name) {
+            const std::string where = std::string(name) + " on row " + std::to_string(row);
             if (value <= 0) {
-                throw CsvError(row, std::string(name) + " on row " + std::to_string(row) +
-                                        " must be more than 0.");
+                throw CsvError(row, where + " must be more than 0.");
             }
-        }
+            if (value < kSmallestSize) {
+                throw CsvError(row, where + " is " + text + " mm, which rounds to nothing: give " +
+                                        "at least " + kSmallestSizeText + " mm.");
+            }
+        };
+        checkSize(part.length, *field(kLength), "Length");
+        checkSize(part.width, *field(kWidth), "Width");
         const double qty = parseNumber(*field(kQty), row, "Qty");
-        if (qty < 0 || qty != std::floor(qty) || qty > 1e6) {
-            throw CsvError(
-                row, "Qty on row " + std::to_string(row) + " must be a whole number of 0 or more.");
+        if (qty < 0 || qty != std::floor(qty) || qty > kMaxQuantity) {
+            throw CsvError(row, "Qty on row " + std::to_string(row) +
+                                    " must be a whole number from 0 to " +
+                                    std::to_string(kMaxQuantity) + ", not " + *field(kQty) + ".");
         }
         part.quantity = static_cast<int>(qty);
         part.label = *field(kLabel);

@@ -19,6 +19,11 @@ ordered_json number(double v) {
     return v;
 }
 
+// A share to a hundredth of a per cent.
+ordered_json percent(double v) {
+    return number(std::round(v * 100) / 100);
+}
+
 ordered_json sheetJson(const BoardPlan& board, const Sheet& sheet) {
     ordered_json parts = ordered_json::array();
     for (const Placement& p : sheet.parts) {
@@ -50,12 +55,24 @@ std::string planToJson(const Plan& plan) {
             sheets.push_back(sheetJson(board, sheet));
         }
     }
+    // Per board the two shares of the parts: of the whole sheets, and of the
+    // sheets with the kept offcut set aside.
+    ordered_json boards = ordered_json::array();
+    for (const BoardPlan& board : plan.boards) {
+        boards.push_back({{"material", board.board.material},
+                          {"thickness", number(board.board.thickness)},
+                          {"sheets", board.sheets.size()},
+                          {"parts_percent", percent(board.coverPercent())},
+                          {"use_percent", percent(board.usePercent())}});
+    }
     ordered_json unplaced = ordered_json::array();
     for (const Unplaced& u : plan.unplaced) {
         unplaced.push_back(
             {{"label", u.label}, {"length", number(u.length)}, {"width", number(u.width)}});
     }
-    ordered_json root = {{"sheets", std::move(sheets)}, {"unplaced", std::move(unplaced)}};
+    ordered_json root = {{"sheets", std::move(sheets)},
+                         {"boards", std::move(boards)},
+                         {"unplaced", std::move(unplaced)}};
     // Labels come from the user's file; replace rather than throw on text
     // that is not UTF-8.
     return root.dump(1, ' ', false, ordered_json::error_handler_t::replace) + "\n";

@@ -1,5 +1,7 @@
 #include "PlanDrawing.h"
 
+#include <QCoreApplication>
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -127,7 +129,10 @@ void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, co
     const double sheetUse = sheet.usedArea + sheet.wasteArea > 0
                                 ? 100 * sheet.usedArea / (sheet.usedArea + sheet.wasteArea)
                                 : 0;
-    const QString figures = texts.use + QStringLiteral(" %1 %   ").arg(sheetUse, 0, 'f', 1) +
+    const double sheetArea = sheet.length * sheet.width;
+    const double sheetCover = sheetArea > 0 ? 100 * sheet.usedArea / sheetArea : 0;
+    const QString figures = texts.cover + QStringLiteral(" %1 %   ").arg(sheetCover, 0, 'f', 1) +
+                            texts.use + QStringLiteral(" %1 %   ").arg(sheetUse, 0, 'f', 1) +
                             texts.cutLength +
                             QStringLiteral(" %1 m").arg(sheet.cutLength / 1000, 0, 'f', 2);
     painter.drawText(QRectF(target.left(), target.top() + lineHeight, target.width(), lineHeight),
@@ -186,7 +191,7 @@ void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
 
     setPixelSize(painter, std::max(target.height() * 0.028, 1.0));
     lineHeight = QFontMetricsF(painter.font(), painter.device()).height();
-    const double columns[] = {0, 0.3, 0.5, 0.62, 0.76};
+    const double columns[] = {0, 0.22, 0.38, 0.48, 0.62, 0.83};
     auto row = [&](const QStringList& cells, bool bold) {
         QFont font = painter.font();
         font.setBold(bold);
@@ -201,10 +206,13 @@ void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
         }
         y += lineHeight;
     };
-    row({texts.board, texts.sheetSize, texts.sheets, texts.use, texts.cutLength}, true);
+    row({texts.board, texts.sheetSize, texts.sheets, texts.cover, texts.use, texts.cutLength},
+        true);
     for (const BoardPlan& board : plan.boards) {
         row({boardName(board.board), sizeText(board.sheetSize.length, board.sheetSize.width),
-             QString::number(board.sheets.size()),
+             QCoreApplication::translate("PlanDrawing", "%n sheet(s)", nullptr,
+                                         static_cast<int>(board.sheets.size())),
+             QStringLiteral("%1 %").arg(board.coverPercent(), 0, 'f', 1),
              QStringLiteral("%1 %").arg(board.usePercent(), 0, 'f', 1),
              QStringLiteral("%1 m").arg(board.cutLength() / 1000, 0, 'f', 2)},
             false);

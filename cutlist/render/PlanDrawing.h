@@ -16,7 +16,10 @@ struct PlanTexts {
     QString board = QStringLiteral("Board");
     QString sheetSize = QStringLiteral("Sheet");
     QString sheets = QStringLiteral("Sheets");
-    QString use = QStringLiteral("Use");
+    // The parts' share of the whole sheets, and of the sheets once the offcut
+    // kept for later plans is set aside.
+    QString cover = QStringLiteral("Parts cover");
+    QString use = QStringLiteral("Use without offcut");
     QString cutLength = QStringLiteral("Cut length");
     QString page = QStringLiteral("Sheet %1 of %2");
     QString unplaced = QStringLiteral("Not placed (larger than the sheet)");

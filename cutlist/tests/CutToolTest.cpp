@@ -72,7 +72,9 @@ TEST_F(CutTool, WritesTheJsonSvgsAndPdfOfAGoodList) {
     write("parts.csv", kKitchen);
     const Result result =
         run({"--json", "plan.json", "--svg", "svg", "--pdf", "plan.pdf", "parts.csv"});
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    // The part larger than the sheet is left out: the plan of the rest is
+    // written, and the exit status says that it is not the whole list.
+    ASSERT_EQ(result.exitCode, 3) << result.err.toStdString();
     EXPECT_TRUE(result.err.contains(QStringLiteral("Huge"))) << result.err.toStdString();
 
     const nlohmann::json plan = readJson("plan.json");
@@ -127,11 +129,32 @@ TEST_F(CutTool, TakesTheSheetKerfTrimAndStages) {
     EXPECT_EQ(plan["sheets"][0]["parts"].size(), 4u);
 }
 
-TEST_F(CutTool, HelpPrintsTheUsage) {
+// Two sides on a whole sheet: the parts cover a small share of it, and a
+// larger one of what is left once the kept offcut is set aside.
+TEST_F(CutTool, NamesBothSharesOfTheParts) {
+    write("sides.csv", "Length,Width,Qty,Label\n720,560,2,Side\n");
+    const Result result = run({"--json", "plan.json", "sides.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const nlohmann::json plan = readJson("plan.json");
+    ASSERT_EQ(plan["boards"].size(), 1u);
+    const nlohmann::json& board = plan["boards"][0];
+    EXPECT_EQ(board["sheets"], 1);
+    EXPECT_EQ(board["parts_percent"], 13.91);  // 2 x 720 x 560 of 2800 x 2070
+    EXPECT_GT(board["use_percent"].get<double>(), 13.91);
+    EXPECT_TRUE(
+        result.out.contains(QStringLiteral("1 sheet of 2800 x 2070, parts cover 13.9 %, "
+                                           "use without offcut")))
+        << result.out.toStdString();
+}
+
+TEST_F(CutTool, HelpPrintsTheUsageAndTheExitCodes) {
     const Result result = run({"--help"});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(result.out.startsWith(QStringLiteral("Usage: detalex-cut")))
         << result.out.toStdString();
+    for (const char* line : {"0  every part", "1  a file", "2  bad", "3  the plan was written"}) {
+        EXPECT_TRUE(result.out.contains(QLatin1String(line))) << line;
+    }
 }
 
 // Bad input: exit 2, a message naming the row, and nothing written, not even
@@ -152,6 +175,11 @@ TEST_F(CutTool, RefusesBadInputAndWritesNothing) {
         {header + "100,100,1,A\n", {"--sheet", "100"}, "--sheet"},
         {header + "100,100,1,A\n", {"--stages", "0"}, "stages"},
         {header + "100,100,1,A\n", {"--colour", "red"}, "Unknown option --colour"},
+        {header + "100,100,1,A\n1e-300,560,1,Tiny\n", {}, "Length on row 3 is 1e-300 mm"},
+        {header + "100,0.04,1,Thin\n", {}, "Width on row 2"},
+        {header, {}, "no parts in bad"},
+        {header + "100,100,0,None\n", {}, "no parts in bad"},
+        {header + "100,100,1000000000,Many\n", {}, "from 0 to 1000000"},
     };
     int n = 0;
     for (const auto& c : cases) {

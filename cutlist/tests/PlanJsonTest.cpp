@@ -17,6 +17,10 @@ TEST(PlanJson, HasTheDocumentedShapeAndTurnedSizes) {
     sheet.parts = {{0, "Side", {10, 10, 720, 560}, false, false},
                    {1, "Door", {734, 10, 396.5, 716}, true, false}};
     sheet.cuts = {{8, 0, 8, 2070, 0}, {732, 10, 732, 2060, 1}};
+    // The parts, 687094 mm², cover 11.85 % of the sheet; beside the offcut
+    // kept, 1145000 mm² are parts or waste, of which they are 60.01 %.
+    sheet.usedArea = 720 * 560 + 396.5 * 716;
+    sheet.wasteArea = 1145000 - sheet.usedArea;
     board.sheets.push_back(sheet);
     plan.boards.push_back(board);
     plan.unplaced.push_back({2, "Huge \"one\"", 3000, 2500, {"Oak", 18}});
@@ -30,6 +34,8 @@ TEST(PlanJson, HasTheDocumentedShapeAndTurnedSizes) {
                                "turned": true}],
                     "cuts": [{"x1": 8, "y1": 0, "x2": 8, "y2": 2070},
                              {"x1": 732, "y1": 10, "x2": 732, "y2": 2060}]}],
+        "boards": [{"material": "Oak", "thickness": 18, "sheets": 1,
+                    "parts_percent": 11.85, "use_percent": 60.01}],
         "unplaced": [{"label": "Huge \"one\"", "length": 3000, "width": 2500}]})");
     EXPECT_EQ(json, expected) << json.dump(1);
     // Whole millimetres are integers, not 720.0.
@@ -38,7 +44,7 @@ TEST(PlanJson, HasTheDocumentedShapeAndTurnedSizes) {
 
 TEST(PlanJson, AnEmptyPlanHasBothLists) {
     const auto json = nlohmann::json::parse(planToJson(Plan{}));
-    EXPECT_EQ(json, nlohmann::json::parse(R"({"sheets": [], "unplaced": []})"));
+    EXPECT_EQ(json, nlohmann::json::parse(R"({"sheets": [], "boards": [], "unplaced": []})"));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // detalex-cut: lays a parts list out on stock sheets and writes the plan as
-// JSON, SVG and PDF. Exit 0 on success, 2 on bad input or usage, 1 when a
-// file cannot be written.
+// JSON, SVG and PDF. The exit codes are listed in the usage text.
 #include "Packer.h"
 #include "PartsCsv.h"
 #include "PlanExport.h"
 #include "PlanJson.h"
+#include "PluralForms.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -19,8 +19,9 @@
 
 namespace {
 
-constexpr int kBadInput = 2;
 constexpr int kCannotWrite = 1;
+constexpr int kBadInput = 2;
+constexpr int kPartsLeftOut = 3;
 
 const char* const kUsage =
     "Usage: detalex-cut [--sheet LxW] [--kerf K] [--trim T] [--stages N]\n"
@@ -39,7 +40,15 @@ const char* const kUsage =
     "\n"
     "PARTS.csv: UTF-8, comma-separated, a header row, then one part per row.\n"
     "Columns Length,Width,Qty,Label,Material,Thickness,Grain; the columns\n"
-    "after Label may be left out. Grain is 0 or 1.\n";
+    "after Label may be left out. Grain is 0 or 1. Sizes are at least 0.1 mm,\n"
+    "Qty is a whole number from 0 to 1000000.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every part is placed and every file written\n"
+    "  1  a file could not be written\n"
+    "  2  bad options or a bad parts file (nothing is written)\n"
+    "  3  the plan was written, but some parts fit no sheet and were left out\n"
+    "     (they are listed on stderr and under \"unplaced\" in the JSON)\n";
 
 struct Options {
     cutlist::Settings settings;
@@ -143,10 +152,14 @@ void writeText(const std::string& path, const std::string& text) {
 
 void printSummary(const cutlist::Plan& plan) {
     for (const cutlist::BoardPlan& board : plan.boards) {
-        std::printf("%s %g mm: %zu sheets of %g x %g, use %.1f %%, cut length %.2f m\n",
-                    board.board.material.empty() ? "(no material)" : board.board.material.c_str(),
-                    board.board.thickness, board.sheets.size(), board.sheetSize.length,
-                    board.sheetSize.width, board.usePercent(), board.cutLength() / 1000);
+        std::printf(
+            "%s %g mm: %zu %s of %g x %g, parts cover %.1f %%, use without offcut "
+            "%.1f %%, cut length %.2f m\n",
+            board.board.material.empty() ? "(no material)" : board.board.material.c_str(),
+            board.board.thickness, board.sheets.size(),
+            board.sheets.size() == 1 ? "sheet" : "sheets", board.sheetSize.length,
+            board.sheetSize.width, board.coverPercent(), board.usePercent(),
+            board.cutLength() / 1000);
     }
     for (const cutlist::Unplaced& part : plan.unplaced) {
         std::fprintf(stderr, "detalex-cut: not placed, larger than the sheet: %s (%g x %g)\n",
@@ -172,8 +185,16 @@ int main(int argc, char** argv) {
 
     // Everything is read and checked before anything is written.
     std::optional<cutlist::Plan> plan;
+    long long copies = 0;
     try {
         const std::vector<cutlist::Part> parts = cutlist::readPartsCsvFile(options->csv);
+        for (const cutlist::Part& part : parts) {
+            copies += part.quantity;
+        }
+        if (copies == 0) {
+            std::fprintf(stderr, "detalex-cut: no parts in %s.\n", options->csv.c_str());
+            return kBadInput;
+        }
         plan = cutlist::pack(parts, options->settings);
     } catch (const cutlist::CsvError& error) {
         std::fprintf(stderr, "detalex-cut: %s: %s\n", options->csv.c_str(), error.what());
@@ -194,6 +215,7 @@ int main(int argc, char** argv) {
             }
             int qtArgc = 1;
             QGuiApplication app(qtArgc, argv);
+            plurals::installPluralForms();
             if (!options->svg.empty()) {
                 const QString folder = QString::fromStdString(options->svg);
                 if (!QDir().mkpath(folder)) {
@@ -210,5 +232,18 @@ int main(int argc, char** argv) {
         return kCannotWrite;
     }
     printSummary(*plan);
-    return 0;
+    // Every copy is either on a sheet or listed as left out; a copy that is
+    // neither must not pass as a plan of the whole list.
+    long long accounted = static_cast<long long>(plan->unplaced.size());
+    for (const cutlist::BoardPlan& board : plan->boards) {
+        for (const cutlist::Sheet& sheet : board.sheets) {
+            accounted += static_cast<long long>(sheet.parts.size());
+        }
+    }
+    if (accounted != copies) {
+        std::fprintf(stderr, "detalex-cut: %lld of the %lld parts are missing from the plan.\n",
+                     copies - accounted, copies);
+        return kPartsLeftOut;
+    }
+    return plan->unplaced.empty() ? 0 : kPartsLeftOut;
 }

@@ -14,7 +14,7 @@ extern char** environ;
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv,
                            const std::map<std::string, std::optional<std::string>>& environment,
-                           const std::string& folder) {
+                           const std::string& folder, Output output) {
     std::map<std::string, std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -49,6 +49,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         ::pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    if (output == Output::Unwritable) {
+        ::close(out[0]);
+        out[0] = -1;
+    }
     ::signal(SIGPIPE, SIG_IGN);
     mPid = ::fork();
     if (mPid < 0) {
@@ -61,7 +65,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv,
         if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
             ::_exit(126);
         }
-        ::signal(SIGPIPE, SIG_DFL);
+        if (output == Output::Read) {
+            ::signal(SIGPIPE, SIG_DFL);
+        }
         ::execve(argp[0], argp.data(), envp.data());
         ::_exit(127);
     }

@@ -18,11 +18,16 @@ public:
         std::string err;
     };
 
+    // Where the child's standard output goes: a pipe this object reads, or a
+    // pipe whose reading end is closed before the child starts, so that every
+    // write fails (EPIPE: the child ignores SIGPIPE).
+    enum class Output { Read, Unwritable };
+
     // `environment` is added to (or, with no value, removed from) this
     // process's environment; `folder` is the child's current directory.
     ChildProcess(const std::vector<std::string>& argv,
                  const std::map<std::string, std::optional<std::string>>& environment,
-                 const std::string& folder = {});
+                 const std::string& folder = {}, Output output = Output::Read);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

@@ -343,12 +343,12 @@ TEST_F(UninstallTest, ConsoleThatCannotBeWrittenStopsTheUninstaller) {
     installCopy(mProgram);
     writeProgramPath(mProgram.string());
     const std::string registryBefore = readText(mRegistry);
-    ChildProcess child({"/bin/sh", "-c", "exec \"$0\" > /dev/full", UNINSTALL_BINARY},
-                       environment());
+    // A console nobody reads: the first prompt cannot be written.
+    ChildProcess child({UNINSTALL_BINARY}, environment(), {}, ChildProcess::Output::Unwritable);
     child.write("y\n\n");
     const ChildProcess::Result result = child.finish();
     EXPECT_EQ(result.exitCode, 1);
-    expectReport(result.err, "EInOutError", "I/O error " + std::to_string(ENOSPC) + ".");
+    expectReport(result.err, "EInOutError", "I/O error " + std::to_string(EPIPE) + ".");
     EXPECT_EQ(readText(mRegistry), registryBefore);
     expectCopyIntact(mProgram);
 }

@@ -8,6 +8,7 @@
 
 #include "Query.h"
 #include "TestTable.h"
+#include "Transaction.h"
 
 namespace dataset::test {
 namespace {
@@ -81,6 +82,91 @@ TEST(TableDurability, KilledWhilePostingKeepsEveryPostedRow) {
     table.close();
     EXPECT_EQ(QDir(fixture.folder()).entryList(QDir::Files),
               QStringList{QStringLiteral("spec.db")});
+}
+
+// Empties the table and posts rows, all in one transaction, until it is
+// killed; reports each row once its post has returned.
+[[noreturn]] void refillForever(const QString& folder, int reportFd) {
+    Table table;
+    table.setDatabaseName(folder);
+    table.setTableName(QStringLiteral("spec.db"));
+    table.setFieldDefs(specFieldDefs());
+    Transaction refill(folder + QStringLiteral("/spec.db"));
+    Query empty;
+    empty.setDatabaseName(folder);
+    empty.sql().append(QStringLiteral("delete from spec;"));
+    empty.execSql();
+    table.open();
+    for (int i = 1;; ++i) {
+        table.insert();
+        table.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("new %1").arg(i));
+        table.fieldByName(QStringLiteral("Kol_vo")).setValue(1);
+        table.post();
+        if (write(reportFd, &i, sizeof i) != sizeof i) {
+            _exit(3);
+        }
+    }
+}
+
+TEST(TableDurability, KilledInsideATransactionKeepsTheRowsFromBefore) {
+    TestTable fixture(5);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(fds[0]);
+        refillForever(fixture.folder(), fds[1]);
+    }
+    close(fds[1]);
+    int posted = 0;
+    int value = 0;
+    while (posted < 400 && read(fds[0], &value, sizeof value) == sizeof value) {
+        posted = value;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GE(posted, 400);
+
+    EXPECT_EQ(scalar(fixture.file(), QStringLiteral("pragma integrity_check")),
+              QVariant(QStringLiteral("ok")));
+    EXPECT_EQ(scalar(fixture.file(), QStringLiteral("select count(*) from spec")),
+              QVariant(qlonglong(5)));
+    EXPECT_EQ(scalar(fixture.file(), QStringLiteral("select min(Name) from spec")),
+              QVariant(QStringLiteral("row 1")));
+}
+
+TEST(TableDurability, ARolledBackTransactionShowsTheRowsFromBefore) {
+    TestTable fixture(3);
+    Table& table = fixture.table();
+    table.open();
+    {
+        Transaction refill(fixture.file());
+        table.last();
+        table.deleteRecord();
+        table.insert();
+        table.fieldByName(QStringLiteral("Name")).setAsString(QStringLiteral("new"));
+        table.post();
+        EXPECT_EQ(
+            scalar(fixture.file(), QStringLiteral("select count(*) from spec where Name = 'new'")),
+            QVariant(qlonglong(0)));
+    }
+    EXPECT_EQ(table.recordCount(), 3);
+    table.last();
+    EXPECT_EQ(table.fieldByName(QStringLiteral("Name")).asString(), QStringLiteral("row 3"));
+
+    {
+        Transaction refill(fixture.file());
+        table.first();
+        table.deleteRecord();
+        refill.commit();
+    }
+    EXPECT_EQ(table.recordCount(), 2);
+    EXPECT_EQ(scalar(fixture.file(), QStringLiteral("select count(*) from spec")),
+              QVariant(qlonglong(2)));
 }
 
 }  // namespace

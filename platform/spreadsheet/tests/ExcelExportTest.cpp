@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <optional>
 #include <set>
 
@@ -119,8 +120,8 @@ Cells header() {
     return {{"A1", "s:X"}, {"B1", "s:Y"}, {"C1", "s:Amount"}, {"D1", "s:Name"}};
 }
 
-// Header plus rows given as {row, X text, Y text, amount, name}; an empty
-// name leaves the D cell empty.
+// Header plus rows given as {row, X, Y, amount, name}, the sizes as the
+// reader shows numbers; an empty name leaves the D cell empty.
 struct Row {
     int row;
     const char* x;
@@ -132,8 +133,8 @@ Cells sheet(std::initializer_list<Row> rows) {
     Cells cells = header();
     for (const Row& r : rows) {
         const QString n = QString::number(r.row);
-        cells[QStringLiteral("A") + n] = QStringLiteral("s:") + QString::fromUtf8(r.x);
-        cells[QStringLiteral("B") + n] = QStringLiteral("s:") + QString::fromUtf8(r.y);
+        cells[QStringLiteral("A") + n] = QStringLiteral("n:") + QString::fromUtf8(r.x);
+        cells[QStringLiteral("B") + n] = QStringLiteral("n:") + QString::fromUtf8(r.y);
         cells[QStringLiteral("C") + n] = QStringLiteral("n:%1").arg(r.amount);
         if (*r.name) {
             cells[QStringLiteral("D") + n] = QStringLiteral("s:") + QString::fromUtf8(r.name);
@@ -169,57 +170,62 @@ TEST_P(Exports, WriteEveryCellWithItsType) {
 // SQLite delivers the groups in the order of X, Y and Name.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Exports,
-    ::testing::Values(ExportCase{"empty table", {}, {}, header(), header()},
-                      ExportCase{"nothing selected",
-                                 {shelf, shelf},
-                                 {},
-                                 sheet({{2, "600", "300", 2, "Полка"}}),
-                                 header()},
-                      ExportCase{"first and third of five",
-                                 {{100, 50, QStringLiteral("a"), 1},
-                                  {200, 60, QStringLiteral("b"), 2},
-                                  {300, 70, QStringLiteral("c"), 3},
-                                  {400, 80, QStringLiteral("d"), 4},
-                                  {500, 90, QStringLiteral("e"), 5}},
-                                 {0, 2},
-                                 sheet({{2, "100", "50", 1, "a"},
-                                        {3, "200", "60", 2, "b"},
-                                        {4, "300", "70", 3, "c"},
-                                        {5, "400", "80", 4, "d"},
-                                        {6, "500", "90", 5, "e"}}),
-                                 sheet({{2, "100", "50", 1, "a"}, {4, "300", "70", 3, "c"}})},
-                      ExportCase{"three equal records",
-                                 {shelf, shelf, shelf},
-                                 {0, 1, 2},
-                                 sheet({{2, "600", "300", 3, "Полка"}}),
-                                 sheet({{2, "600", "300", 1, "Полка"},
-                                        {3, "600", "300", 1, "Полка"},
-                                        {4, "600", "300", 1, "Полка"}})},
-                      ExportCase{"halves go to the even neighbour",
-                                 {{600.5, 2.5, QStringLiteral("r"), 1},
-                                  {601.5, 3.5, QStringLiteral("r"), 1},
-                                  {-2.5, 0.4, QStringLiteral("r"), 1},
-                                  {-0.4, 1e15 + 0.5, QStringLiteral("r"), 1}},
-                                 {0, 1, 2, 3},
-                                 sheet({{2, "-2", "0", 1, "r"},
-                                        {3, "0", "1000000000000000", 1, "r"},
-                                        {4, "600", "2", 1, "r"},
-                                        {5, "602", "4", 1, "r"}}),
-                                 sheet({{2, "600", "2", 1, "r"},
-                                        {3, "602", "4", 1, "r"},
-                                        {4, "-2", "0", 1, "r"},
-                                        {5, "0", "1000000000000000", 1, "r"}})},
-                      ExportCase{"groups differing in fractions show the same length",
-                                 {{599.8, 300, QStringLiteral("p"), 1},
-                                  {600.2, 300, QStringLiteral("p"), 2}},
-                                 {1},
-                                 sheet({{2, "600", "300", 1, "p"}, {3, "600", "300", 2, "p"}}),
-                                 sheet({{3, "600", "300", 2, "p"}})},
-                      ExportCase{"null caption and amount",
-                                 {{600, 300, std::nullopt, std::nullopt}, {600, 300, QString(), 4}},
-                                 {0, 1},
-                                 sheet({{2, "600", "300", 0, ""}, {3, "600", "300", 4, ""}}),
-                                 sheet({{2, "600", "300", 0, ""}, {3, "600", "300", 4, ""}})}),
+    ::testing::Values(
+        ExportCase{"empty table", {}, {}, header(), header()},
+        ExportCase{"nothing selected",
+                   {shelf, shelf},
+                   {},
+                   sheet({{2, "600", "300", 2, "Полка"}}),
+                   header()},
+        ExportCase{"first and third of five",
+                   {{100, 50, QStringLiteral("a"), 1},
+                    {200, 60, QStringLiteral("b"), 2},
+                    {300, 70, QStringLiteral("c"), 3},
+                    {400, 80, QStringLiteral("d"), 4},
+                    {500, 90, QStringLiteral("e"), 5}},
+                   {0, 2},
+                   sheet({{2, "100", "50", 1, "a"},
+                          {3, "200", "60", 2, "b"},
+                          {4, "300", "70", 3, "c"},
+                          {5, "400", "80", 4, "d"},
+                          {6, "500", "90", 5, "e"}}),
+                   sheet({{2, "100", "50", 1, "a"}, {4, "300", "70", 3, "c"}})},
+        ExportCase{"three equal records",
+                   {shelf, shelf, shelf},
+                   {0, 1, 2},
+                   sheet({{2, "600", "300", 3, "Полка"}}),
+                   sheet({{2, "600", "300", 1, "Полка"},
+                          {3, "600", "300", 1, "Полка"},
+                          {4, "600", "300", 1, "Полка"}})},
+        ExportCase{"halves go to the even neighbour",
+                   {{600.5, 2.5, QStringLiteral("r"), 1},
+                    {601.5, 3.5, QStringLiteral("r"), 1},
+                    {-2.5, 0.4, QStringLiteral("r"), 1},
+                    {-0.4, 1e15 + 0.5, QStringLiteral("r"), 1}},
+                   {0, 1, 2, 3},
+                   sheet({{2, "-2", "0", 1, "r"},
+                          {3, "0", "1000000000000000", 1, "r"},
+                          {4, "600", "2", 1, "r"},
+                          {5, "602", "4", 1, "r"}}),
+                   sheet({{2, "600", "2", 1, "r"},
+                          {3, "602", "4", 1, "r"},
+                          {4, "-2", "0", 1, "r"},
+                          {5, "0", "1000000000000000", 1, "r"}})},
+        ExportCase{"groups differing in fractions show the same length",
+                   {{599.8, 300, QStringLiteral("p"), 1}, {600.2, 300, QStringLiteral("p"), 2}},
+                   {1},
+                   sheet({{2, "600", "300", 1, "p"}, {3, "600", "300", 2, "p"}}),
+                   sheet({{3, "600", "300", 2, "p"}})},
+        ExportCase{"captions that read as numbers stay text",
+                   {{600, 300, QStringLiteral("007"), 1}, {600, 300, QStringLiteral("1e3"), 1}},
+                   {0, 1},
+                   sheet({{2, "600", "300", 1, "007"}, {3, "600", "300", 1, "1e3"}}),
+                   sheet({{2, "600", "300", 1, "007"}, {3, "600", "300", 1, "1e3"}})},
+        ExportCase{"null caption and amount",
+                   {{600, 300, std::nullopt, std::nullopt}, {600, 300, QString(), 4}},
+                   {0, 1},
+                   sheet({{2, "600", "300", 0, ""}, {3, "600", "300", 4, ""}}),
+                   sheet({{2, "600", "300", 0, ""}, {3, "600", "300", 4, ""}})}),
     [](const ::testing::TestParamInfo<ExportCase>& info) {
         std::string name;
         for (const char* c = info.param.title; *c; ++c) {
@@ -298,15 +304,16 @@ TEST(ExcelExport, NoProgramForTheWorkbookNamesItsFile) {
     EXPECT_FALSE(f.specGroup.isActive());
 }
 
-TEST(ExcelExport, WholeNumberText) {
+TEST(ExcelExport, WholeLength) {
     struct Case {
         double value;
-        const char* text;
+        double whole;
     };
-    for (const Case& c : {Case{600.5, "600"}, Case{601.5, "602"}, Case{2.5, "2"}, Case{3.5, "4"},
-                          Case{0.5, "0"}, Case{-0.5, "0"}, Case{-1.5, "-2"}, Case{599.49, "599"},
-                          Case{599.51, "600"}, Case{-0.4, "0"}, Case{0, "0"}}) {
-        EXPECT_EQ(wholeNumberText(c.value), QString::fromLatin1(c.text)) << c.value;
+    for (const Case& c : {Case{600.5, 600}, Case{601.5, 602}, Case{2.5, 2}, Case{3.5, 4},
+                          Case{0.5, 0}, Case{-0.5, 0}, Case{-1.5, -2}, Case{599.49, 599},
+                          Case{599.51, 600}, Case{-0.4, 0}, Case{0, 0}}) {
+        EXPECT_EQ(wholeLength(c.value), c.whole) << c.value;
+        EXPECT_FALSE(std::signbit(wholeLength(c.value)) && c.whole == 0) << c.value;
     }
 }
 
