@@ -15,7 +15,7 @@
 #include "RuntimeDir.h"
 #include "TerminationSignals.h"
 #include "ui/MainWindow.h"
-#include "ui/Translations.h"
+#include "PluralForms.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
                                                 ? std::make_unique<QApplication>(argc, argv)
                                                 : std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cadhost"));
-    cadhost::installTranslations();
+    plurals::installPluralForms();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

@@ -35,4 +35,14 @@
         </translation>
     </message>
 </context>
+<context>
+    <name>cadhost::DrawingView</name>
+    <message numerus="yes">
+        <source>%n far-off entities not shown: Zoom to all</source>
+        <translation>
+            <numerusform>%n far-off entity not shown: Zoom to all</numerusform>
+            <numerusform>%n far-off entities not shown: Zoom to all</numerusform>
+        </translation>
+    </message>
+</context>
 </TS>

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,10 +22,15 @@
 namespace cadhost {
 namespace {
 
-// The host keeps recent files in its settings: the tests keep theirs apart from
-// the user's (under ~/.qttest).
+// The host keeps recent files in its settings: the tests keep theirs in a
+// folder of their own, removed when they end, never in the user's.
+QTemporaryDir& settingsFolder() {
+    static QTemporaryDir folder;
+    return folder;
+}
+
 const bool kTestSettings = [] {
-    QStandardPaths::setTestModeEnabled(true);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsFolder().path()));
     return true;
 }();
 

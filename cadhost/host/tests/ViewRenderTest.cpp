@@ -14,7 +14,7 @@
 
 #include "Document.h"
 #include "ui/DrawingView.h"
-#include "ui/Translations.h"
+#include "PluralForms.h"
 
 namespace cadhost {
 namespace {
@@ -159,7 +159,7 @@ QRect drawnArea(const QImage& image) {
 // space, or the polyline and text of a block whose reference's own box holds
 // everything: the fit looks at what references hold and leaves those out.
 TEST(ViewRenderTest, ZoomExtentsLeavesOutWhatLiesFarAway) {
-    installTranslations();
+    plurals::installPluralForms();
     struct Case {
         const char* file;
         std::vector<cad::Vec3> farOff;
