@@ -86,6 +86,9 @@ private:
         p.block = it->second;
         const Affine ocs = Affine::ocs(tags.pointOr(210, {0, 0, 1}));
         const Vec3 scale{tags.realOr(41, 1.0), tags.realOr(42, 1.0), tags.realOr(43, 1.0)};
+        if (scale.x == 0.0 || scale.y == 0.0 || scale.z == 0.0) {
+            throw NoExtents{QStringLiteral("the reference has a zero scale")};
+        }
         const double rotation = tags.realOr(50, 0.0) * kDeg;
         const Vec3 base = d.blocks[static_cast<std::size_t>(p.block)].base;
         p.local = ocs * Affine::translation(tags.pointOr(10, {})) * rotateScale(rotation, scale) *
@@ -191,27 +194,10 @@ private:
     }
 
     void body(std::uint32_t record, const Affine& map) {
-        const AcisShape* shape = shapeOf(record);
-        if (!shape) {
-            return;
-        }
-        if (isSimilarity(map)) {
-            if (const auto box = shape->boxUnder(map)) {
+        if (const AcisShape* shape = shapeOf(record)) {
+            if (const auto box = shape->boxMapped(map)) {
                 mSink.box.add(*box);
             }
-            return;
-        }
-        // A map that stretches unevenly: the corners of the body's own box.
-        const auto& best = shape->best();
-        if (!best) {
-            return;
-        }
-        const Box& b = best->box;
-        const auto& a = best->frame.axes;
-        for (int i = 0; i < 8; ++i) {
-            const Vec3 q{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y,
-                         i & 4 ? b.max.z : b.min.z};
-            mSink.box.add(map.apply(a[0] * q.x + a[1] * q.y + a[2] * q.z));
         }
     }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "AcisShape.h"
 #include "DrawingData.h"
 #include "Emitter.h"
 
@@ -173,6 +174,11 @@ Box BlockBoxes::mapContent(const DrawingData& d, const BlockContent& c, const Af
     }
     for (const BlockContent::Ellipse& e : c.ellipses) {
         sink.ellipse(linear.apply(e.c), linear.direction(e.u), linear.direction(e.v), e.t0, e.t1);
+    }
+    for (const BlockContent::Body& b : c.bodies) {
+        if (const std::optional<Box> box = b.shape->boxMapped(linear * b.placement)) {
+            sink.box.add(*box);
+        }
     }
     for (const SplineData& s : c.splines) {
         SplineData mapped = s;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace cad {
 
 struct DrawingData;
+class AcisShape;
 
 // The boxes of block contents, each measured once per drawing and reused by
 // every reference to the block. A reference places the contents by an affine
@@ -37,8 +39,14 @@ struct BlockContent {
         bool hasFallback = false;
         std::vector<Vec3> fallback;
     };
+    // An ACIS body, read once, measured under each placement by its geometry.
+    struct Body {
+        std::shared_ptr<const AcisShape> shape;
+        Affine placement;
+    };
     std::vector<Vec3> points;
     std::vector<Ellipse> ellipses;
+    std::vector<Body> bodies;
     std::vector<SplineData> splines;
     std::vector<Reference> references;
     std::size_t work = 0;  // what reading it cost, charged again by each measure
