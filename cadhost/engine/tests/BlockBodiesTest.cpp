@@ -69,19 +69,21 @@ Linear times(const Linear& a, const Linear& b) {
 }  // namespace
 
 TEST(BlockBodies, StretchedSphereIsBoxedAsItsEllipsoid) {
-    const std::string blocks =
-        block("BALL", sphereEntity()) + block("HOLDER", reference("BALL", 1, 2, 1, 0));
+    const std::string blocks = block("BALL", sphereEntity()) +
+                               block("HOLDER", reference("BALL", 1, 2, 1, 0)) +
+                               block("TURNED", reference("BALL", 1, 1, 1, 30));
     const std::string entities = reference("BALL", 2, 1, 1, 30) + reference("BALL", 2, 3, 0.5, 0) +
-                                 reference("HOLDER", 3, 1, 1, 45);
+                                 reference("HOLDER", 3, 1, 1, 45) +
+                                 reference("TURNED", 2, 1, 3, 0) + reference("BALL", 2, 2, 1, 30);
     const std::string text = tag(0, "SECTION") + tag(2, "HEADER") + tag(9, "$ACADVER") +
                              tag(1, "AC1015") + tag(0, "ENDSEC") + tag(0, "SECTION") +
                              tag(2, "BLOCKS") + blocks + tag(0, "ENDSEC") + tag(0, "SECTION") +
                              tag(2, "ENTITIES") + entities + tag(0, "ENDSEC") + tag(0, "EOF");
     std::unique_ptr<Drawing> dxf =
         Drawing::fromBytes(QByteArray::fromStdString(text), QStringLiteral("ball.dxf"));
-    ASSERT_EQ(dxf->count(), 3);
-    // The holder's ball is placed at (1000, 0, 0) inside the holder, which is
-    // again placed at (1000, 0, 0).
+    ASSERT_EQ(dxf->count(), 5);
+    // The holder's ball, and the turned one, are placed at (1000, 0, 0) inside
+    // their blocks, which are again placed at (1000, 0, 0).
     struct Case {
         const char* what;
         Linear linear;
@@ -93,8 +95,14 @@ TEST(BlockBodies, StretchedSphereIsBoxedAsItsEllipsoid) {
         {"stretched twice, turned between",
          times(turnScale(45, 3, 1, 1), turnScale(0, 1, 2, 1)),
          {1000 + 1000 * turnScale(45, 3, 1, 1).m[0][0], 1000 * turnScale(45, 3, 1, 1).m[1][0], 0}},
+        {"turned, then stretched along the axes",
+         times(turnScale(0, 2, 1, 3), turnScale(30, 1, 1, 1)),
+         {1000 + 2000, 0, 0}},
+        // Stretched alike across the plane of the turn: the stretch may come
+        // first or last.
+        {"stretched in plan, turned 30 degrees", turnScale(30, 2, 2, 1), {1000, 0, 0}},
     };
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 5; ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(c.what);
         const Extents got = dxf->entityAt(k)->extents();
