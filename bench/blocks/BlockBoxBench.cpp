@@ -152,6 +152,11 @@ int main() {
     const std::uint64_t work = refs->blockWork();
     const double again = seconds([&] { missing += measure(*refs, 0, kReferences); });
     const double marks = seconds([&] { missing += measure(*refs, kReferences, kReferences); });
+    const double parts = seconds([&] {
+        for (int i = 0; i < kReferences; ++i) {
+            missing += refs->entityAt(i)->partBox().box ? 0 : 1;
+        }
+    });
     const double walks = seconds([&] { missing += measure(*loose, 0, loose->count()); });
     double load[3] = {0, 0, 0};
     if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
@@ -166,6 +171,8 @@ int main() {
                 kReferences, marks * 1e3, first / marks);
     std::printf("the same %d bodies loose in model space: %.1f ms; first pass / that %.4f\n",
                 loose->count(), walks * 1e3, first / walks);
+    std::printf("GetPartBox of the %d cabinet references, for comparison: %.1f ms\n", kReferences,
+                parts * 1e3);
     std::printf("block work %llu; entities without a box: %d\n",
                 static_cast<unsigned long long>(work), missing);
     std::printf("load average %.2f %.2f %.2f\n", load[0], load[1], load[2]);

@@ -201,13 +201,7 @@ private:
         }
     }
 
-    const AcisShape* shapeOf(std::uint32_t record) {
-        auto it = mShapes.find(record);
-        if (it == mShapes.end()) {
-            it = mShapes.emplace(record, AcisShape::read(d, record)).first;
-        }
-        return it->second.get();
-    }
+    const AcisShape* shapeOf(std::uint32_t record) { return d.blockBoxes.shape(d, record).get(); }
 
     // The frames of a block's entities, in block coordinates: the block's own
     // axes, each entity's own frame, and those of nested references.
@@ -250,7 +244,6 @@ private:
     std::optional<Emitter> mEmitter;
     std::vector<std::int32_t> mStack;
     std::size_t mVisits = 0;
-    std::unordered_map<std::uint32_t, std::unique_ptr<AcisShape>> mShapes;
     std::unordered_map<std::int32_t, std::vector<Frame>> mBlockFrames;
 };
 

@@ -164,6 +164,14 @@ const BlockContent& BlockBoxes::content(const DrawingData& d, std::int32_t block
     return mContents.emplace(block, std::move(out)).first->second;
 }
 
+std::shared_ptr<const AcisShape> BlockBoxes::shape(const DrawingData& d, std::uint32_t record) {
+    auto it = mShapes.find(record);
+    if (it == mShapes.end()) {
+        it = mShapes.emplace(record, AcisShape::read(d, record)).first;
+    }
+    return it->second;
+}
+
 Box BlockBoxes::mapContent(const DrawingData& d, const BlockContent& c, const Affine& linear) {
     // Mapping costs what reading did, so a nest of distinct placements still
     // meets the budget.

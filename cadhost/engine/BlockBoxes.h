@@ -60,6 +60,11 @@ public:
     // inserts itself, a nest too deep, or a drawing whose budget is spent.
     [[nodiscard]] Box box(const DrawingData& d, std::int32_t block, const Affine& linear);
 
+    // An ACIS body inside a block, read once for the drawing and shared by
+    // every measure of it; nothing when its data cannot be read.
+    [[nodiscard]] std::shared_ptr<const AcisShape> shape(const DrawingData& d,
+                                                         std::uint32_t record);
+
     // Geometry read so far to fill the cache.
     [[nodiscard]] std::uint64_t work() const { return mWork; }
     [[nodiscard]] bool spent() const { return mWork > mBudget; }
@@ -94,6 +99,7 @@ private:
 
     std::unordered_map<Key, Result, KeyHash> mResults;
     std::unordered_map<std::int32_t, BlockContent> mContents;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const AcisShape>> mShapes;
     std::vector<std::int32_t> mOpen;  // blocks being measured, outermost first
     std::uint64_t mWork = 0;
     std::uint64_t mBudget = kBaseBudget;

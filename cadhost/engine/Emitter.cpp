@@ -288,7 +288,7 @@ void Emitter::recordBody(std::uint32_t record) {
         size += it->second.end - it->second.first;
     }
     tick(size);
-    std::shared_ptr<const AcisShape> shape = AcisShape::read(d, record);
+    std::shared_ptr<const AcisShape> shape = d.blockBoxes.shape(d, record);
     if (!shape) {
         throw NoExtents{acisReason(d, record)};
     }
