@@ -25,6 +25,10 @@ public:
     // The box of the bodies under map, which must keep angles (a similarity,
     // mirrors included); nothing when there is no geometry.
     [[nodiscard]] std::optional<Box> boxUnder(const Affine& map) const;
+    // The box of the bodies' geometry under any affine map, stretched or
+    // sheared ones too: each world coordinate is the bodies' extent along the
+    // direction the map reads it from, so the box is as exact as boxUnder().
+    [[nodiscard]] std::optional<Box> boxMapped(const Affine& map) const;
     // The frames of the bodies' planar faces, largest faces first.
     [[nodiscard]] std::vector<Frame> frames(std::size_t limit) const;
     // The least-volume box over those frames and the world frame, in the

@@ -86,6 +86,9 @@ private:
         p.block = it->second;
         const Affine ocs = Affine::ocs(tags.pointOr(210, {0, 0, 1}));
         const Vec3 scale{tags.realOr(41, 1.0), tags.realOr(42, 1.0), tags.realOr(43, 1.0)};
+        if (scale.x == 0.0 || scale.y == 0.0 || scale.z == 0.0) {
+            throw NoExtents{QStringLiteral("the reference has a zero scale")};
+        }
         const double rotation = tags.realOr(50, 0.0) * kDeg;
         const Vec3 base = d.blocks[static_cast<std::size_t>(p.block)].base;
         p.local = ocs * Affine::translation(tags.pointOr(10, {})) * rotateScale(rotation, scale) *
@@ -191,37 +194,14 @@ private:
     }
 
     void body(std::uint32_t record, const Affine& map) {
-        const AcisShape* shape = shapeOf(record);
-        if (!shape) {
-            return;
-        }
-        if (isSimilarity(map)) {
-            if (const auto box = shape->boxUnder(map)) {
+        if (const AcisShape* shape = shapeOf(record)) {
+            if (const auto box = shape->boxMapped(map)) {
                 mSink.box.add(*box);
             }
-            return;
-        }
-        // A map that stretches unevenly: the corners of the body's own box.
-        const auto& best = shape->best();
-        if (!best) {
-            return;
-        }
-        const Box& b = best->box;
-        const auto& a = best->frame.axes;
-        for (int i = 0; i < 8; ++i) {
-            const Vec3 q{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y,
-                         i & 4 ? b.max.z : b.min.z};
-            mSink.box.add(map.apply(a[0] * q.x + a[1] * q.y + a[2] * q.z));
         }
     }
 
-    const AcisShape* shapeOf(std::uint32_t record) {
-        auto it = mShapes.find(record);
-        if (it == mShapes.end()) {
-            it = mShapes.emplace(record, AcisShape::read(d, record)).first;
-        }
-        return it->second.get();
-    }
+    const AcisShape* shapeOf(std::uint32_t record) { return d.blockBoxes.shape(d, record).get(); }
 
     // The frames of a block's entities, in block coordinates: the block's own
     // axes, each entity's own frame, and those of nested references.
@@ -264,7 +244,6 @@ private:
     std::optional<Emitter> mEmitter;
     std::vector<std::int32_t> mStack;
     std::size_t mVisits = 0;
-    std::unordered_map<std::uint32_t, std::unique_ptr<AcisShape>> mShapes;
     std::unordered_map<std::int32_t, std::vector<Frame>> mBlockFrames;
 };
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "AcisShape.h"
 #include "DrawingData.h"
 #include "Emitter.h"
 
@@ -163,6 +164,14 @@ const BlockContent& BlockBoxes::content(const DrawingData& d, std::int32_t block
     return mContents.emplace(block, std::move(out)).first->second;
 }
 
+std::shared_ptr<const AcisShape> BlockBoxes::shape(const DrawingData& d, std::uint32_t record) {
+    auto it = mShapes.find(record);
+    if (it == mShapes.end()) {
+        it = mShapes.emplace(record, AcisShape::read(d, record)).first;
+    }
+    return it->second;
+}
+
 Box BlockBoxes::mapContent(const DrawingData& d, const BlockContent& c, const Affine& linear) {
     // Mapping costs what reading did, so a nest of distinct placements still
     // meets the budget.
@@ -173,6 +182,11 @@ Box BlockBoxes::mapContent(const DrawingData& d, const BlockContent& c, const Af
     }
     for (const BlockContent::Ellipse& e : c.ellipses) {
         sink.ellipse(linear.apply(e.c), linear.direction(e.u), linear.direction(e.v), e.t0, e.t1);
+    }
+    for (const BlockContent::Body& b : c.bodies) {
+        if (const std::optional<Box> box = b.shape->boxMapped(linear * b.placement)) {
+            sink.box.add(*box);
+        }
     }
     for (const SplineData& s : c.splines) {
         SplineData mapped = s;

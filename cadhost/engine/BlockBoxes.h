@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace cad {
 
 struct DrawingData;
+class AcisShape;
 
 // The boxes of block contents, each measured once per drawing and reused by
 // every reference to the block. A reference places the contents by an affine
@@ -37,8 +39,14 @@ struct BlockContent {
         bool hasFallback = false;
         std::vector<Vec3> fallback;
     };
+    // An ACIS body, read once, measured under each placement by its geometry.
+    struct Body {
+        std::shared_ptr<const AcisShape> shape;
+        Affine placement;
+    };
     std::vector<Vec3> points;
     std::vector<Ellipse> ellipses;
+    std::vector<Body> bodies;
     std::vector<SplineData> splines;
     std::vector<Reference> references;
     std::size_t work = 0;  // what reading it cost, charged again by each measure
@@ -51,6 +59,11 @@ public:
     // Throws NoExtents that spreads to the whole reference for a block that
     // inserts itself, a nest too deep, or a drawing whose budget is spent.
     [[nodiscard]] Box box(const DrawingData& d, std::int32_t block, const Affine& linear);
+
+    // An ACIS body inside a block, read once for the drawing and shared by
+    // every measure of it; nothing when its data cannot be read.
+    [[nodiscard]] std::shared_ptr<const AcisShape> shape(const DrawingData& d,
+                                                         std::uint32_t record);
 
     // Geometry read so far to fill the cache.
     [[nodiscard]] std::uint64_t work() const { return mWork; }
@@ -86,6 +99,7 @@ private:
 
     std::unordered_map<Key, Result, KeyHash> mResults;
     std::unordered_map<std::int32_t, BlockContent> mContents;
+    std::unordered_map<std::uint32_t, std::shared_ptr<const AcisShape>> mShapes;
     std::vector<std::int32_t> mOpen;  // blocks being measured, outermost first
     std::uint64_t mWork = 0;
     std::uint64_t mBudget = kBaseBudget;

@@ -26,6 +26,10 @@ void emitInsert(Emitter& e, const EntityTags& tags, std::uint32_t record) {
     const Affine ocs = Affine::ocs(normal);
     const Vec3 at = tags.pointOr(10, {});
     const Vec3 scale{tags.realOr(41, 1.0), tags.realOr(42, 1.0), tags.realOr(43, 1.0)};
+    if (scale.x == 0.0 || scale.y == 0.0 || scale.z == 0.0) {
+        // Flattened to nothing: inside a block it adds nothing to the rest.
+        throw NoExtents{QStringLiteral("the reference has a zero scale")};
+    }
     const double rotation = tags.realOr(50, 0.0) * kDeg;
     const Affine local = ocs * Affine::translation(at) * rotateScale(rotation, scale);
     const long long columns = tags.integerOr(70, 1), rows = tags.integerOr(71, 1);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "AcisBodies.h"
+#include "AcisShape.h"
 
 namespace cad {
 
@@ -179,22 +180,19 @@ void Emitter::entity(std::uint32_t record) {
                 emitAcisEdges(*this, record);
                 break;
             }
-            // Inside a block a body counts with the corners of its own box,
-            // which bounds it under any placement.
-            const std::optional<Box> box = acisBox(d, record);
+            if (mRecording) {
+                recordBody(record);
+                break;
+            }
+            // A body on its own: the box of its geometry where it is placed.
+            const std::unique_ptr<AcisShape> shape = AcisShape::read(d, record);
+            const std::optional<Box> box = shape ? shape->boxMapped(mMatrix) : std::nullopt;
             if (!box) {
                 throw NoExtents{acisReason(d, record)};
             }
-            const Vec3 lo = box->min, hi = box->max;
-            const Vec3 corners[8] = {lo,
-                                     {hi.x, lo.y, lo.z},
-                                     {lo.x, hi.y, lo.z},
-                                     {hi.x, hi.y, lo.z},
-                                     {lo.x, lo.y, hi.z},
-                                     {hi.x, lo.y, hi.z},
-                                     {lo.x, hi.y, hi.z},
-                                     hi};
-            points(corners, false, false);
+            tick(2);
+            const Vec3 corners[2] = {box->min, box->max};
+            mSink.points(corners, false, false);
             break;
         }
         case EntityKind::Vertex:
@@ -270,9 +268,6 @@ void Emitter::contents(std::int32_t index) {
         if (r.kind == EntityKind::AttDef || r.paperSpace) {
             continue;
         }
-        if (r.kind == EntityKind::Acis && mForBox) {
-            continue;
-        }
         try {
             entity(child);
         } catch (const NoExtents& e) {
@@ -283,6 +278,21 @@ void Emitter::contents(std::int32_t index) {
             }
         }
     }
+}
+
+void Emitter::recordBody(std::uint32_t record) {
+    // Reading the body costs in proportion to its data.
+    const EntityRecord& r = d.records[record];
+    std::size_t size = r.end - r.first;
+    if (const auto it = d.acds.find(r.handle); it != d.acds.end()) {
+        size += it->second.end - it->second.first;
+    }
+    tick(size);
+    std::shared_ptr<const AcisShape> shape = d.blockBoxes.shape(d, record);
+    if (!shape) {
+        throw NoExtents{acisReason(d, record)};
+    }
+    mRecording->bodies.push_back({std::move(shape), mMatrix});
 }
 
 void Emitter::record(BlockBoxes& cache, BlockContent& out, std::int32_t block) {

@@ -80,6 +80,8 @@ private:
     void tick(std::size_t n);
     // The entities of the block in the current coordinates.
     void contents(std::int32_t index);
+    // Keeps an ACIS body of the block being read, to be measured by its geometry.
+    void recordBody(std::uint32_t record);
 
     Sink& mSink;
     bool mForBox;
