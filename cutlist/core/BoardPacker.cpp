@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace cutlist {
 
@@ -29,7 +30,8 @@ bool empty(const std::vector<int>& counts) {
 
 }  // namespace
 
-BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages)
+BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages,
+                         FirstCut firstCut)
     : mKinds(std::move(kinds)),
       mGeometry(geometry),
       mStages(stages),
@@ -37,16 +39,31 @@ BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geome
                    geometry.kerf, stages, true),
       mAlongWidth(mKinds, geometry.width - 2 * geometry.trim, geometry.length - 2 * geometry.trim,
                   geometry.kerf, stages, false) {
+    // Strips side by side along the length are split off by cuts along the
+    // width, and the other way round.
+    mUseAlongLength = firstCut != FirstCut::Length;
+    mUseAlongWidth = firstCut != FirstCut::Width;
     double area = 0;
     for (const PartKind& kind : mKinds) {
         mTotal += kind.count;
         area += kind.count * kind.length * kind.width;
     }
     const double sheetArea = mAlongLength.sizeA() * mAlongLength.sizeB();
-    mLowerBound = static_cast<int>(std::ceil(area / sheetArea - 1e-9));
+    mLowerBound = static_cast<int>(std::ceil(area / sheetArea - 1e-6));
     // About the same work for every plan: many rounds for few parts, fewer
     // for many, never less than a handful.
     mRounds = std::clamp(12000 / std::max(mTotal, 1), 8, 40);
+}
+
+std::vector<const SheetFiller*> BoardPacker::frames() const {
+    std::vector<const SheetFiller*> frames;
+    if (mUseAlongLength) {
+        frames.push_back(&mAlongLength);
+    }
+    if (mUseAlongWidth) {
+        frames.push_back(&mAlongWidth);
+    }
+    return frames;
 }
 
 double BoardPacker::rest(const SheetLayout& layout) const {
@@ -72,15 +89,17 @@ BoardPacker::Round BoardPacker::packRound(const std::vector<double>& value,
     };
     while (!empty(counts)) {
         std::vector<Candidate> candidates;
-        candidates.push_back(make(mAlongLength, SheetFiller::Mode::Fill));
-        candidates.push_back(make(mAlongWidth, SheetFiller::Mode::Fill));
+        for (const SheetFiller* frame : frames()) {
+            candidates.push_back(make(*frame, SheetFiller::Mode::Fill));
+        }
         const bool last = std::any_of(candidates.begin(), candidates.end(),
                                       [](const Candidate& c) { return empty(c.left); });
         if (last) {
             // The last sheet: of the layouts that take every part left, the one
             // that keeps the largest rest.
-            candidates.push_back(make(mAlongLength, SheetFiller::Mode::Compact));
-            candidates.push_back(make(mAlongWidth, SheetFiller::Mode::Compact));
+            for (const SheetFiller* frame : frames()) {
+                candidates.push_back(make(*frame, SheetFiller::Mode::Compact));
+            }
         }
         const Candidate* best = nullptr;
         for (const Candidate& c : candidates) {
@@ -155,9 +174,17 @@ std::optional<std::vector<SheetLayout>> BoardPacker::pack(
         counts.push_back(kind.count);
     }
     std::optional<Round> best;
-    for (int r = 0; r < mRounds; ++r) {
+    const std::uint64_t start = SheetFiller::work();
+    int rounds = mRounds;
+    for (int r = 0; r < rounds; ++r) {
         Round round = packRound(value, counts);
         correct(round, value, r);
+        if (r == 0) {
+            // As many rounds as the work of the first allows: the same on
+            // every machine.
+            const std::uint64_t first = std::max<std::uint64_t>(SheetFiller::work() - start, 1);
+            rounds = std::clamp(static_cast<int>(kRoundsWork / first), 2, mRounds);
+        }
         if (!best || better(round, *best)) {
             best = std::move(round);
         }
@@ -258,7 +285,7 @@ bool BoardPacker::tryPatterns(Round& best) const {
     for (const PartKind& kind : mKinds) {
         demand.push_back(kind.count);
     }
-    const PatternPlanner planner(mKinds, mAlongLength, mAlongWidth, mStages);
+    const PatternPlanner planner(mKinds, frames(), mStages);
     for (const PatternStart& start : planner.plan(demand, best.sheets)) {
         Round kept;
         kept.sheets = start.sheets;

@@ -38,4 +38,20 @@ double BoardPlan::usePercent() const {
     return whole > 0 ? 100 * used / whole : 0;
 }
 
+int Plan::bound() const {
+    int sum = 0;
+    for (const BoardPlan& board : boards) {
+        sum += board.bound;
+    }
+    return sum;
+}
+
+std::string optimalityText(const BoardPlan& board) {
+    const auto sheets = static_cast<int>(board.sheets.size());
+    if (sheets <= board.bound) {
+        return "optimal";
+    }
+    return "at most " + std::to_string(sheets - board.bound) + " more than optimal";
+}
+
 }  // namespace cutlist

@@ -70,6 +70,12 @@ struct BoardPlan {
     Board board;
     SheetSize sheetSize;
     std::vector<Sheet> sheets;
+    // Lower bounds on the number of sheets: the parts' area over the trimmed
+    // sheet's, the linear program over all cutting patterns of one sheet (0
+    // when it was not asked for), and the whole number both allow.
+    double areaBound = 0;
+    double lpBound = 0;
+    int bound = 0;
 
     [[nodiscard]] double usedArea() const;
     [[nodiscard]] double wasteArea() const;
@@ -91,6 +97,14 @@ struct Plan {
     // In the order of their first part in the input.
     std::vector<BoardPlan> boards;
     std::vector<Unplaced> unplaced;
+
+    // The least number of sheets any plan of the same parts needs: the sum
+    // of the boards' bounds.
+    [[nodiscard]] int bound() const;
 };
+
+// How a board's sheets compare with its bound, for the plan's summary:
+// "optimal", or "at most N more than optimal".
+[[nodiscard]] std::string optimalityText(const BoardPlan& board);
 
 }  // namespace cutlist

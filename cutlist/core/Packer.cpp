@@ -1,8 +1,11 @@
 #include "Packer.h"
 
 #include "BoardPacker.h"
+#include "LpBound.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace cutlist {
@@ -10,6 +13,9 @@ namespace cutlist {
 namespace {
 
 constexpr double kEps = 1e-6;
+// A bound this little over a whole number is that number: the sums in
+// floating point may come out a hair high.
+constexpr double kBoundSlack = 1e-6;
 
 bool fits(double x, double y, double sizeX, double sizeY) {
     return x <= sizeX + kEps && y <= sizeY + kEps;
@@ -55,6 +61,11 @@ double areaBound(const std::vector<Part>& parts, const Board& board, const Setti
 
 std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& settings,
                          const Progress& progress) {
+    return pack(parts, settings, PackOptions{}, progress);
+}
+
+std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& settings,
+                         const PackOptions& options, const Progress& progress) {
     if (auto error = settingsError(settings)) {
         throw PackError(*error);
     }
@@ -67,6 +78,7 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
     struct Job {
         BoardPlan plan;
         std::vector<std::size_t> rows;  // the kinds' part rows
+        std::vector<PartKind> kinds;
         std::optional<BoardPacker> packer;
     };
     Plan result;
@@ -95,7 +107,8 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         if (!kinds.empty()) {
             const SheetGeometry geometry{job.plan.sheetSize.length, job.plan.sheetSize.width,
                                          settings.kerf, settings.trim};
-            job.packer.emplace(std::move(kinds), geometry, settings.stages);
+            job.kinds = kinds;
+            job.packer.emplace(std::move(kinds), geometry, settings.stages, settings.firstCut);
         }
         jobs.push_back(std::move(job));
     }
@@ -105,6 +118,8 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         total += job.packer ? job.packer->rounds() : 0;
     }
     int done = 0;
+    int sheetsSoFar = 0;
+    int boundSoFar = 0;
     if (progress && !progress(done, total)) {
         return std::nullopt;
     }
@@ -112,6 +127,19 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         if (!job.packer) {
             continue;
         }
+        const SheetGeometry geometry{job.plan.sheetSize.length, job.plan.sheetSize.width,
+                                     settings.kerf, settings.trim};
+        job.plan.areaBound = areaBound(parts, job.plan.board, settings);
+        job.plan.bound = static_cast<int>(std::ceil(job.plan.areaBound - kBoundSlack));
+        // The program's patterns are of three stages: they bound plans of no
+        // more stages than that.
+        if (options.bound && settings.stages <= 3) {
+            job.plan.lpBound = lpBound(job.kinds, geometry, settings.firstCut, {},
+                                       std::numeric_limits<int>::max());
+            job.plan.bound = std::max(job.plan.bound,
+                                      static_cast<int>(std::ceil(job.plan.lpBound - kBoundSlack)));
+        }
+        job.packer->setTarget(job.plan.bound);
         const int before = done;
         auto layouts = job.packer->pack([&] {
             ++done;
@@ -125,11 +153,14 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         for (std::size_t row : job.rows) {
             names.push_back({row, parts[row].label, parts[row].grain});
         }
-        const SheetGeometry geometry{job.plan.sheetSize.length, job.plan.sheetSize.width,
-                                     settings.kerf, settings.trim};
         for (std::size_t s = 0; s < layouts->size(); ++s) {
             const bool last = s + 1 == layouts->size();
             job.plan.sheets.push_back(sheetFromLayout((*layouts)[s], geometry, names, last));
+        }
+        sheetsSoFar += static_cast<int>(job.plan.sheets.size());
+        boundSoFar += job.plan.bound;
+        if (options.boardDone) {
+            options.boardDone(sheetsSoFar, boundSoFar);
         }
         if (progress && !progress(done, total)) {
             return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 
@@ -12,6 +13,16 @@ namespace cutlist {
 namespace {
 
 constexpr double kEps = 1e-6;
+// The most strip widths tried on a sheet and row heights tried in a strip,
+// so that the work stays bounded on lists of many different sizes.
+constexpr std::size_t kMostSizes = 28;
+
+// The most parts, in either orientation, looked at for one sheet.
+constexpr std::size_t kMostParts = 240;
+
+thread_local std::uint64_t tWork = 0;
+// The parts in the order a row takes them, for the fill under way.
+thread_local std::vector<int> tOrder;
 
 void addDistinct(std::vector<double>& values) {
     std::sort(values.begin(), values.end());
@@ -20,7 +31,26 @@ void addDistinct(std::vector<double>& values) {
                  values.end());
 }
 
+// The sizes, distinct and ascending, thinned to at most kMostSizes spread
+// evenly from the smallest to the largest.
+std::vector<double> thinned(std::vector<double> sizes) {
+    addDistinct(sizes);
+    if (sizes.size() <= kMostSizes) {
+        return sizes;
+    }
+    std::vector<double> kept;
+    const double step = static_cast<double>(sizes.size() - 1) / (kMostSizes - 1);
+    for (std::size_t i = 0; i < kMostSizes; ++i) {
+        kept.push_back(sizes[static_cast<std::size_t>(std::lround(i * step))]);
+    }
+    return kept;
+}
+
 }  // namespace
+
+std::uint64_t SheetFiller::work() {
+    return tWork;
+}
 
 SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, double sizeB,
                          double kerf, int stages, bool aAlongLength)
@@ -36,8 +66,6 @@ SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, doubl
             const double b = aAlongLength ? y : x;
             if (a <= sizeA + kEps && b <= sizeB + kEps) {
                 mOriented.push_back({static_cast<int>(i), a, b, turned});
-                mWidths.push_back(a);
-                mHeights.push_back(b);
             }
         };
         add(kind.length, kind.width, false);
@@ -45,8 +73,6 @@ SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, doubl
             add(kind.width, kind.length, true);
         }
     }
-    addDistinct(mWidths);
-    addDistinct(mHeights);
 }
 
 void SheetFiller::giveBack(const LayoutRow& row, std::vector<int>& counts) {
@@ -65,7 +91,8 @@ double SheetFiller::fillRow(double width, double height, std::vector<int>& count
                             const std::vector<double>& value, LayoutRow& row) const {
     double room = width + mKerf;
     double total = 0;
-    for (int index : mOrder) {
+    tWork += tOrder.size();
+    for (int index : tOrder) {
         const Oriented& o = mOriented[static_cast<std::size_t>(index)];
         int& left = counts[static_cast<std::size_t>(o.kind)];
         if (left == 0 || o.b > height + kEps || o.a + mKerf > room + kEps) {
@@ -280,8 +307,17 @@ double SheetFiller::fillStrip(double width, std::vector<int>& counts,
         return true;
     };
 
+    // The heights of the parts left that fit the strip.
+    std::vector<double> heights;
+    for (int index : tOrder) {
+        const Oriented& o = mOriented[static_cast<std::size_t>(index)];
+        if (counts[static_cast<std::size_t>(o.kind)] > 0 && o.a <= width + kEps) {
+            heights.push_back(o.b);
+        }
+    }
+    heights = thinned(std::move(heights));
     fillRoom(
-        mHeights, mHeights, mKerf, room,
+        heights, heights, mKerf, room,
         [&](double h) -> std::optional<Trial> {
             const double v = tryRow(h);
             if (trial.items.empty()) {
@@ -296,9 +332,15 @@ double SheetFiller::fillStrip(double width, std::vector<int>& counts,
 SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double>& value,
                               Mode mode) const {
     // Most value per unit of row length first; ties by kind and orientation.
-    mOrder.resize(mOriented.size());
-    std::iota(mOrder.begin(), mOrder.end(), 0);
-    std::stable_sort(mOrder.begin(), mOrder.end(), [&](int x, int y) {
+    // Of many parts only the most valuable are looked at for one sheet, so
+    // that the work stays bounded; the rest come on later sheets.
+    tOrder.clear();
+    for (std::size_t i = 0; i < mOriented.size(); ++i) {
+        if (counts[static_cast<std::size_t>(mOriented[i].kind)] > 0) {
+            tOrder.push_back(static_cast<int>(i));
+        }
+    }
+    std::stable_sort(tOrder.begin(), tOrder.end(), [&](int x, int y) {
         const Oriented& p = mOriented[static_cast<std::size_t>(x)];
         const Oriented& q = mOriented[static_cast<std::size_t>(y)];
         const double dp = value[static_cast<std::size_t>(p.kind)] / (p.a + mKerf);
@@ -308,6 +350,9 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
         }
         return p.b > q.b;
     });
+    if (tOrder.size() > kMostParts) {
+        tOrder.resize(kMostParts);
+    }
 
     SheetLayout layout;
     layout.aAlongLength = mAAlongLength;
@@ -332,8 +377,13 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
 
     // A compact sheet takes strip after strip, each the fullest.
     const std::vector<double> none;
+    std::vector<double> widths;
+    for (int index : tOrder) {
+        widths.push_back(mOriented[static_cast<std::size_t>(index)].a);
+    }
+    widths = thinned(std::move(widths));
     fillRoom(
-        mode == Mode::Fill ? mWidths : none, mWidths, mKerf, room,
+        mode == Mode::Fill ? widths : none, widths, mKerf, room,
         [&](double w) -> std::optional<Trial> {
             const double v = tryStrip(w);
             if (trial.rows.empty()) {
