@@ -3,8 +3,11 @@
 #include "PatternPlanner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <thread>
 
 namespace cutlist {
 
@@ -173,65 +176,85 @@ std::optional<std::vector<SheetLayout>> BoardPacker::pack(
     for (const PartKind& kind : mKinds) {
         counts.push_back(kind.count);
     }
-    std::optional<Round> best;
+    const bool timed = mDeadline != Clock::time_point{};
+    // With a time limit the rounds go on until half of it is spent, the rest
+    // left to the patterns and the tails.
+    const Clock::time_point roundsEnd =
+        timed ? Clock::now() + (mDeadline - Clock::now()) / 2 : Clock::time_point{};
+    Round best;
     const std::uint64_t start = SheetFiller::work();
-    int rounds = mRounds;
+    int rounds = timed ? std::numeric_limits<int>::max() : mRounds;
     for (int r = 0; r < rounds; ++r) {
         Round round = packRound(value, counts);
         correct(round, value, r);
-        if (r == 0) {
+        if (r == 0 && !timed) {
             // As many rounds as the work of the first allows: the same on
             // every machine.
             const std::uint64_t first = std::max<std::uint64_t>(SheetFiller::work() - start, 1);
             rounds = std::clamp(static_cast<int>(kRoundsWork / first), 2, mRounds);
         }
-        if (!best || better(round, *best)) {
+        if (r == 0 || better(round, best)) {
             best = std::move(round);
         }
         if (afterRound && !afterRound()) {
             return std::nullopt;
         }
-        if (static_cast<int>(best->sheets.size()) <= mLowerBound) {
-            return std::move(best->sheets);
+        if (static_cast<int>(best.sheets.size()) <= mLowerBound) {
+            return std::move(best.sheets);
+        }
+        if (timed && Clock::now() >= roundsEnd) {
+            break;
         }
     }
-    auto repackTails = [&](Round& plan) {
-        for (int tail = 2; tail < 2 + kTails; ++tail) {
+    std::atomic<bool> stopped{false};
+    // Tails are repacked on a second thread where there is one; only the
+    // calling thread reports.
+    auto repackTails = [&](Round& plan, bool report) {
+        for (int tail = 2; tail < 2 + kTails && !stopped; ++tail) {
             if (tail < static_cast<int>(plan.sheets.size())) {
                 repackTail(plan, static_cast<std::size_t>(tail));
             }
-            if (afterRound && !afterRound()) {
-                return false;
+            if (report && afterRound && !afterRound()) {
+                stopped = true;
             }
         }
-        return true;
     };
     // The pattern sheets, seeded with the plan so far; the plan so far with
     // its last sheets repacked as ever; the pattern plan likewise where it
     // did better than its seeds. The better of the two is kept, so that
     // the patterns never make a plan worse.
     std::optional<Round> patterns;
-    if (static_cast<int>(best->sheets.size()) > mLowerBound) {
-        patterns = *best;
-        if (!tryPatterns(*patterns)) {
-            patterns.reset();
+    auto patternPlan = [&] {
+        if (static_cast<int>(best.sheets.size()) > mLowerBound) {
+            patterns = best;
+            if (!tryPatterns(*patterns)) {
+                patterns.reset();
+            }
         }
+        if (afterRound && !afterRound()) {
+            stopped = true;
+        }
+        if (patterns) {
+            repackTails(*patterns, true);
+        }
+    };
+    Round tails = best;
+    if (mThreads > 1) {
+        std::thread worker([&] { repackTails(tails, false); });
+        patternPlan();
+        worker.join();
+    } else {
+        patternPlan();
+        repackTails(tails, true);
     }
-    if (afterRound && !afterRound()) {
+    best = std::move(tails);
+    if (stopped) {
         return std::nullopt;
     }
-    if (!repackTails(*best)) {
-        return std::nullopt;
+    if (patterns && better(*patterns, best)) {
+        best = std::move(*patterns);
     }
-    if (patterns) {
-        if (!repackTails(*patterns)) {
-            return std::nullopt;
-        }
-        if (better(*patterns, *best)) {
-            best = std::move(patterns);
-        }
-    }
-    return std::move(best->sheets);
+    return std::move(best.sheets);
 }
 
 bool BoardPacker::packAfter(const Round& kept, const std::vector<int>& counts, Round& best,

@@ -4,6 +4,7 @@
 #include "SheetLayout.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -32,6 +33,10 @@ public:
     // Stop as soon as a plan has no more sheets than this, which no plan can
     // beat. The area's bound unless set.
     void setTarget(int sheets) { mLowerBound = std::max(mLowerBound, sheets); }
+    // Work on two threads where threads is more than 1; the plan is the same.
+    void setThreads(int threads) { mThreads = threads; }
+    // Search until then rather than on fixed effort limits.
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { mDeadline = deadline; }
 
     // The layouts, the last sheet holding its leftover at the far end, or
     // nothing when afterRound returns false.
@@ -81,6 +86,9 @@ private:
     int mTotal = 0;
     int mLowerBound = 0;
     int mRounds = 1;
+    int mThreads = 1;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mDeadline;
 };
 
 }  // namespace cutlist

@@ -46,12 +46,4 @@ int Plan::bound() const {
     return sum;
 }
 
-std::string optimalityText(const BoardPlan& board) {
-    const auto sheets = static_cast<int>(board.sheets.size());
-    if (sheets <= board.bound) {
-        return "optimal";
-    }
-    return "at most " + std::to_string(sheets - board.bound) + " more than optimal";
-}
-
 }  // namespace cutlist

@@ -103,8 +103,4 @@ struct Plan {
     [[nodiscard]] int bound() const;
 };
 
-// How a board's sheets compare with its bound, for the plan's summary:
-// "optimal", or "at most N more than optimal".
-[[nodiscard]] std::string optimalityText(const BoardPlan& board);
-
 }  // namespace cutlist

@@ -31,6 +31,11 @@ public:
 
     [[nodiscard]] Result best(const std::vector<double>& value) const;
     [[nodiscard]] double unit() const { return mUnit; }
+    // The cells one best() fills, at most.
+    [[nodiscard]] double work() const {
+        return static_cast<double>(mRoomA) *
+               (static_cast<double>(mLots.size()) + static_cast<double>(mHeights.size()) * mRoomB);
+    }
 
 private:
     struct Oriented {

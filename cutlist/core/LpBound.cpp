@@ -17,6 +17,8 @@ namespace {
 constexpr double kGain = 1e-9;
 // The rounds of pricing, so that the time stays bounded on any list.
 constexpr int kRounds = 400;
+// The pricing's cells (ExactPricer::work) in all, likewise.
+constexpr double kWork = 1.5e9;
 
 struct Frame {
     ExactPricer exact;
@@ -74,7 +76,8 @@ double lpBound(const std::vector<PartKind>& kinds, const SheetGeometry& geometry
     }
 
     double best = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    double work = 0;
+    for (int round = 0; round < kRounds && work < kWork; ++round) {
         if (!lp.solve()) {
             break;
         }
@@ -88,6 +91,7 @@ double lpBound(const std::vector<PartKind>& kinds, const SheetGeometry& geometry
         std::vector<ExactPricer::Result> found;
         for (const Frame& frame : frames) {
             found.push_back(frame.exact.best(price));
+            work += frame.exact.work();
             worth = std::max(worth, found.back().upper);
         }
         // No sheet is worth more than worth at these prices, so the prices

@@ -4,9 +4,11 @@
 #include "LpBound.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace cutlist {
 
@@ -79,6 +81,7 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         BoardPlan plan;
         std::vector<std::size_t> rows;  // the kinds' part rows
         std::vector<PartKind> kinds;
+        int copies = 0;
         std::optional<BoardPacker> packer;
     };
     Plan result;
@@ -96,6 +99,7 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
             const bool fitsTurned = !part.grain && fits(part.width, part.length, sizeX, sizeY);
             if (fitsAsIs || fitsTurned) {
                 kinds.push_back({part.length, part.width, part.grain, part.quantity});
+                job.copies += part.quantity;
                 job.rows.push_back(row);
             } else {
                 for (int copy = 0; copy < part.quantity; ++copy) {
@@ -119,6 +123,16 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
     }
     int done = 0;
     int sheetsSoFar = 0;
+    const int threads = options.threads > 0
+                            ? options.threads
+                            : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(std::max(options.timeLimit, 0.0)));
+    int copiesLeft = 0;
+    for (const Job& job : jobs) {
+        copiesLeft += job.copies;
+    }
     int boundSoFar = 0;
     if (progress && !progress(done, total)) {
         return std::nullopt;
@@ -140,6 +154,17 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
                                       static_cast<int>(std::ceil(job.plan.lpBound - kBoundSlack)));
         }
         job.packer->setTarget(job.plan.bound);
+        job.packer->setThreads(threads);
+        if (options.timeLimit > 0) {
+            // The time left shared among the boards left by their parts.
+            const auto now = std::chrono::steady_clock::now();
+            const double share =
+                static_cast<double>(job.copies) / static_cast<double>(std::max(copiesLeft, 1));
+            job.packer->setDeadline(now +
+                                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                        (deadline - now) * share));
+        }
+        copiesLeft -= job.copies;
         const int before = done;
         auto layouts = job.packer->pack([&] {
             ++done;

@@ -55,7 +55,19 @@ std::string planToJson(const Plan& plan) {
         unplaced.push_back(
             {{"label", u.label}, {"length", number(u.length)}, {"width", number(u.width)}});
     }
-    ordered_json root = {{"sheets", std::move(sheets)}, {"unplaced", std::move(unplaced)}};
+    ordered_json boards = ordered_json::array();
+    for (const BoardPlan& board : plan.boards) {
+        boards.push_back({{"material", board.board.material},
+                          {"thickness", number(board.board.thickness)},
+                          {"sheets", board.sheets.size()},
+                          {"area_bound", board.areaBound},
+                          {"lp_bound", board.lpBound},
+                          {"bound", board.bound}});
+    }
+    ordered_json root = {{"sheets", std::move(sheets)},
+                         {"unplaced", std::move(unplaced)},
+                         {"bound", plan.bound()},
+                         {"boards", std::move(boards)}};
     // Labels come from the user's file; replace rather than throw on text
     // that is not UTF-8.
     return root.dump(1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
