@@ -143,7 +143,14 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         }
         const SheetGeometry geometry{job.plan.sheetSize.length, job.plan.sheetSize.width,
                                      settings.kerf, settings.trim};
-        job.plan.areaBound = areaBound(parts, job.plan.board, settings);
+        // The area of the copies placed: a part larger than the sheet is on
+        // none of them.
+        double area = 0;
+        for (const PartKind& kind : job.kinds) {
+            area += kind.count * kind.length * kind.width;
+        }
+        job.plan.areaBound =
+            area / ((geometry.length - 2 * geometry.trim) * (geometry.width - 2 * geometry.trim));
         job.plan.bound = static_cast<int>(std::ceil(job.plan.areaBound - kBoundSlack));
         // The program's patterns are of three stages: they bound plans of no
         // more stages than that.
