@@ -14,11 +14,22 @@ namespace {
 
 constexpr double kEps = 1e-6;
 // The most strip widths tried on a sheet and row heights tried in a strip,
-// so that the work stays bounded on lists of many different sizes.
-constexpr std::size_t kMostSizes = 28;
-
-// The most parts, in either orientation, looked at for one sheet.
-constexpr std::size_t kMostParts = 240;
+// and the most parts, in either orientation, looked at for one sheet, so that
+// the work per sheet stays bounded on lists of many different sizes; fewer
+// on long lists, whose many sheets share the time.
+struct Limits {
+    std::size_t sizes;
+    std::size_t parts;
+};
+Limits limitsFor(int copies) {
+    if (copies <= 400) {
+        return {28, 240};
+    }
+    if (copies <= 2000) {
+        return {20, 120};
+    }
+    return {12, 60};
+}
 
 thread_local std::uint64_t tWork = 0;
 // The parts in the order a row takes them, for the fill under way.
@@ -31,16 +42,16 @@ void addDistinct(std::vector<double>& values) {
                  values.end());
 }
 
-// The sizes, distinct and ascending, thinned to at most kMostSizes spread
+// The sizes, distinct and ascending, thinned to at most most spread
 // evenly from the smallest to the largest.
-std::vector<double> thinned(std::vector<double> sizes) {
+std::vector<double> thinned(std::vector<double> sizes, std::size_t most) {
     addDistinct(sizes);
-    if (sizes.size() <= kMostSizes) {
+    if (sizes.size() <= most) {
         return sizes;
     }
     std::vector<double> kept;
-    const double step = static_cast<double>(sizes.size() - 1) / (kMostSizes - 1);
-    for (std::size_t i = 0; i < kMostSizes; ++i) {
+    const double step = static_cast<double>(sizes.size() - 1) / static_cast<double>(most - 1);
+    for (std::size_t i = 0; i < most; ++i) {
         kept.push_back(sizes[static_cast<std::size_t>(std::lround(i * step))]);
     }
     return kept;
@@ -59,6 +70,13 @@ SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, doubl
       mKerf(kerf),
       mOnePerRow(stages < 3),
       mAAlongLength(aAlongLength) {
+    int copies = 0;
+    for (const PartKind& kind : kinds) {
+        copies += kind.count;
+    }
+    const Limits limits = limitsFor(copies);
+    mMostSizes = limits.sizes;
+    mMostParts = limits.parts;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const PartKind& kind = kinds[i];
         auto add = [&](double x, double y, bool turned) {
@@ -315,7 +333,7 @@ double SheetFiller::fillStrip(double width, std::vector<int>& counts,
             heights.push_back(o.b);
         }
     }
-    heights = thinned(std::move(heights));
+    heights = thinned(std::move(heights), mMostSizes);
     fillRoom(
         heights, heights, mKerf, room,
         [&](double h) -> std::optional<Trial> {
@@ -350,8 +368,8 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
         }
         return p.b > q.b;
     });
-    if (tOrder.size() > kMostParts) {
-        tOrder.resize(kMostParts);
+    if (tOrder.size() > mMostParts) {
+        tOrder.resize(mMostParts);
     }
 
     SheetLayout layout;
@@ -381,7 +399,7 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
     for (int index : tOrder) {
         widths.push_back(mOriented[static_cast<std::size_t>(index)].a);
     }
-    widths = thinned(std::move(widths));
+    widths = thinned(std::move(widths), mMostSizes);
     fillRoom(
         mode == Mode::Fill ? widths : none, widths, mKerf, room,
         [&](double w) -> std::optional<Trial> {

@@ -67,6 +67,8 @@ private:
     bool mOnePerRow;
     bool mAAlongLength;
     std::vector<Oriented> mOriented;
+    std::size_t mMostSizes = 0;
+    std::size_t mMostParts = 0;
 };
 
 }  // namespace cutlist
