@@ -73,7 +73,7 @@ private:
     // points where those hand over.
     static constexpr int kStartRounds = 4;
     // The rows' work (SheetFiller::work) the rounds may take together.
-    static constexpr std::uint64_t kRoundsWork = 20'000'000;
+    static constexpr std::uint64_t kRoundsWork = 40'000'000;
 
     std::vector<PartKind> mKinds;
     SheetGeometry mGeometry;

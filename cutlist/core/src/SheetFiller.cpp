@@ -16,16 +16,16 @@ constexpr double kEps = 1e-6;
 // The most strip widths tried on a sheet and row heights tried in a strip,
 // and the most parts, in either orientation, looked at for one sheet, so that
 // the work per sheet stays bounded on lists of many different sizes; fewer
-// on long lists, whose many sheets share the time.
+// on lists of many kinds, whose many sheets share the time.
 struct Limits {
     std::size_t sizes;
     std::size_t parts;
 };
-Limits limitsFor(int copies) {
-    if (copies <= 400) {
-        return {28, 240};
+Limits limitsFor(std::size_t kinds) {
+    if (kinds <= 300) {
+        return {48, 240};
     }
-    if (copies <= 2000) {
+    if (kinds <= 2000) {
         return {20, 120};
     }
     return {12, 60};
@@ -70,11 +70,7 @@ SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, doubl
       mKerf(kerf),
       mOnePerRow(stages < 3),
       mAAlongLength(aAlongLength) {
-    int copies = 0;
-    for (const PartKind& kind : kinds) {
-        copies += kind.count;
-    }
-    const Limits limits = limitsFor(copies);
+    const Limits limits = limitsFor(kinds.size());
     mMostSizes = limits.sizes;
     mMostParts = limits.parts;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
