@@ -225,7 +225,9 @@ std::optional<std::vector<SheetLayout>> BoardPacker::pack(
     // the patterns never make a plan worse.
     std::optional<Round> patterns;
     auto patternPlan = [&] {
-        if (static_cast<int>(best.sheets.size()) > mLowerBound) {
+        // Patterns pay on lists of few sizes in large numbers; on lists of
+        // many kinds their program is large and gains nothing.
+        if (static_cast<int>(best.sheets.size()) > mLowerBound && mKinds.size() <= kPatternKinds) {
             patterns = best;
             if (!tryPatterns(*patterns)) {
                 patterns.reset();

@@ -72,6 +72,8 @@ private:
     // The rounds for the parts left after the pattern sheets, at each of the
     // points where those hand over.
     static constexpr int kStartRounds = 4;
+    // The most kinds for which whole sheets are cut from patterns.
+    static constexpr std::size_t kPatternKinds = 400;
     // The rows' work (SheetFiller::work) the rounds may take together.
     static constexpr std::uint64_t kRoundsWork = 40'000'000;
 

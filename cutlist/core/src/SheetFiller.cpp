@@ -354,7 +354,8 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
             tOrder.push_back(static_cast<int>(i));
         }
     }
-    std::stable_sort(tOrder.begin(), tOrder.end(), [&](int x, int y) {
+    // Ties by height, then as listed; only the first mMostParts need order.
+    auto before = [&](int x, int y) {
         const Oriented& p = mOriented[static_cast<std::size_t>(x)];
         const Oriented& q = mOriented[static_cast<std::size_t>(y)];
         const double dp = value[static_cast<std::size_t>(p.kind)] / (p.a + mKerf);
@@ -362,8 +363,14 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
         if (dp != dq) {
             return dp > dq;
         }
-        return p.b > q.b;
-    });
+        if (p.b != q.b) {
+            return p.b > q.b;
+        }
+        return x < y;
+    };
+    const std::size_t ordered = std::min(tOrder.size(), mMostParts);
+    std::partial_sort(tOrder.begin(), tOrder.begin() + static_cast<std::ptrdiff_t>(ordered),
+                      tOrder.end(), before);
     if (tOrder.size() > mMostParts) {
         tOrder.resize(mMostParts);
     }
