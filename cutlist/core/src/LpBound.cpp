@@ -18,7 +18,7 @@ constexpr double kGain = 1e-9;
 // The rounds of pricing, so that the time stays bounded on any list.
 constexpr int kRounds = 400;
 // The pricing's cells (ExactPricer::work) in all, likewise.
-constexpr double kWork = 1.5e9;
+constexpr double kWork = 5e8;
 
 struct Frame {
     ExactPricer exact;

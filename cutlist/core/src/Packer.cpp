@@ -18,6 +18,8 @@ constexpr double kEps = 1e-6;
 // A bound this little over a whole number is that number: the sums in
 // floating point may come out a hair high.
 constexpr double kBoundSlack = 1e-6;
+// The most kinds of one board for which the linear program's bound is sought.
+constexpr std::size_t kBoundKinds = 400;
 
 bool fits(double x, double y, double sizeX, double sizeY) {
     return x <= sizeX + kEps && y <= sizeY + kEps;
@@ -153,8 +155,9 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
             area / ((geometry.length - 2 * geometry.trim) * (geometry.width - 2 * geometry.trim));
         job.plan.bound = static_cast<int>(std::ceil(job.plan.areaBound - kBoundSlack));
         // The program's patterns are of three stages: they bound plans of no
-        // more stages than that.
-        if (options.bound && settings.stages <= 3) {
+        // more stages than that. On lists of very many kinds the program is
+        // large and its bound no better than the area's.
+        if (options.bound && settings.stages <= 3 && job.kinds.size() <= kBoundKinds) {
             job.plan.lpBound = lpBound(job.kinds, geometry, settings.firstCut, {},
                                        std::numeric_limits<int>::max());
             job.plan.bound = std::max(job.plan.bound,
