@@ -178,6 +178,11 @@ void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, co
     painter.restore();
 }
 
+QString optimalityText(const BoardPlan& board, const PlanTexts& texts) {
+    const auto sheets = static_cast<int>(board.sheets.size());
+    return sheets <= board.bound ? texts.optimal : texts.nearOptimal.arg(sheets - board.bound);
+}
+
 void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
                  const PlanTexts& texts) {
     painter.save();
@@ -216,6 +221,10 @@ void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
              QStringLiteral("%1 %").arg(board.usePercent(), 0, 'f', 1),
              QStringLiteral("%1 m").arg(board.cutLength() / 1000, 0, 'f', 2)},
             false);
+    }
+    y += 0.5 * lineHeight;
+    for (const BoardPlan& board : plan.boards) {
+        row({boardName(board.board), optimalityText(board, texts)}, false);
     }
     if (!plan.unplaced.empty()) {
         y += lineHeight;

@@ -24,10 +24,16 @@ struct PlanTexts {
     QString page = QStringLiteral("Sheet %1 of %2");
     QString unplaced = QStringLiteral("Not placed (larger than the sheet)");
     QString grain = QStringLiteral("grain");
+    QString optimal = QStringLiteral("optimal");
+    // %1 the sheets more than the board's bound.
+    QString nearOptimal = QStringLiteral("at most %1 more than optimal");
 };
 
 // The caption of a board, e.g. "Oak 18 mm".
 [[nodiscard]] QString boardName(const Board& board);
+// How the board's sheets compare with its bound: "optimal" where they meet
+// it, otherwise how many more than optimal they are at most.
+[[nodiscard]] QString optimalityText(const BoardPlan& board, const PlanTexts& texts = {});
 
 // Draws one page of the plan into target: a heading with the board, the
 // sheet's number and "× n" for identical sheets, then the sheet to scale with

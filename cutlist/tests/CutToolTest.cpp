@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -147,6 +149,30 @@ TEST_F(CutTool, NamesBothSharesOfTheParts) {
         << result.out.toStdString();
 }
 
+// The bound per board and in all, and how near optimal the summary says.
+TEST_F(CutTool, ReportsTheBoundWhenAsked) {
+    write("parts.csv", kKitchen);
+    const Result result = run({"--bound", "--quiet", "--first-cut", "length", "--threads", "2",
+                               "--time-limit", "30", "--json", "plan.json", "parts.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    const nlohmann::json plan = readJson("plan.json");
+    ASSERT_EQ(plan["boards"].size(), 2u);
+    int sum = 0;
+    for (const auto& board : plan["boards"]) {
+        const int bound = board["bound"];
+        sum += bound;
+        EXPECT_GE(board["sheets"].get<int>(), bound);
+        EXPECT_GE(bound, std::ceil(board["area_bound"].get<double>() - 1e-6));
+        EXPECT_GE(bound, std::ceil(board["lp_bound"].get<double>() - 1e-6));
+        EXPECT_GT(board["lp_bound"].get<double>(), 0);
+    }
+    EXPECT_EQ(plan["bound"], sum);
+    EXPECT_EQ(plan["boards"][0]["material"], "Oak");
+    // One small sheet of birch is as few as can be.
+    EXPECT_TRUE(result.out.contains(QStringLiteral(": optimal"))) << result.out.toStdString();
+    EXPECT_FALSE(result.err.contains(QStringLiteral("so far"))) << result.err.toStdString();
+}
+
 TEST_F(CutTool, HelpPrintsTheUsageAndTheExitCodes) {
     const Result result = run({"--help"});
     EXPECT_EQ(result.exitCode, 0);
@@ -180,6 +206,9 @@ TEST_F(CutTool, RefusesBadInputAndWritesNothing) {
         {header, {}, "no parts in bad"},
         {header + "100,100,0,None\n", {}, "no parts in bad"},
         {header + "100,100,1000000000,Many\n", {}, "from 0 to 1000000"},
+        {header + "100,100,1,A\n", {"--first-cut", "across"}, "--first-cut"},
+        {header + "100,100,1,A\n", {"--time-limit", "0"}, "--time-limit"},
+        {header + "100,100,1,A\n", {"--threads", "1.5"}, "--threads"},
     };
     int n = 0;
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "Packer.h"
 #include "PlanChecker.h"
+#include "PlanJson.h"
 #include "SheetPages.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,9 @@ Part part(double length, double width, int quantity, std::string label, bool gra
 }
 
 // Packs and runs the checker; every plan made here goes through it.
-Plan checkedPack(const std::vector<Part>& parts, const Settings& settings) {
-    const std::optional<Plan> plan = pack(parts, settings);
+Plan checkedPack(const std::vector<Part>& parts, const Settings& settings,
+                 const PackOptions& options = {}) {
+    const std::optional<Plan> plan = pack(parts, settings, options);
     EXPECT_TRUE(plan.has_value());
     if (!plan) {
         return {};
@@ -160,6 +162,18 @@ TEST(Packer, IdenticalInputGivesIdenticalPlans) {
             EXPECT_TRUE(sameLayout(a.boards[i].sheets[s], b.boards[i].sheets[s]));
         }
     }
+    // One thread or two: the same plan, to the last figure.
+    for (const bool bound : {false, true}) {
+        PackOptions one;
+        one.threads = 1;
+        one.bound = bound;
+        PackOptions two = one;
+        two.threads = 2;
+        const std::optional<Plan> onOne = pack(parts, Settings{}, one);
+        const std::optional<Plan> onTwo = pack(parts, Settings{}, two);
+        ASSERT_TRUE(onOne && onTwo);
+        EXPECT_EQ(planToJson(*onOne), planToJson(*onTwo)) << "bound " << bound;
+    }
 }
 
 TEST(Packer, ReportsProgressAndStopsWhenAsked) {
@@ -219,6 +233,8 @@ TEST(Packer, RandomListsPassTheChecker) {
         settings.kerf = std::vector<double>{0, 3.2, 4, 6}[round % 4];
         settings.trim = round % 3 == 0 ? 0 : 10;
         settings.stages = 2 + round % 3;
+        settings.firstCut = std::vector<FirstCut>{FirstCut::Any, FirstCut::Length,
+                                                  FirstCut::Width}[(round / 3) % 3];
         settings.sheets[{"Small", 16}] = {double(between(600, 1400)), double(between(400, 900))};
         const SheetSize small = settings.sheets.begin()->second;
         std::vector<Part> parts;
@@ -252,7 +268,23 @@ TEST(Packer, RandomListsPassTheChecker) {
             parts.push_back(part);
         }
         SCOPED_TRACE("round " + std::to_string(round));
-        (void)checkedPack(parts, settings);
+        PackOptions options;
+        options.bound = round % 2 == 0;
+        const Plan plan = checkedPack(parts, settings, options);
+        for (const BoardPlan& board : plan.boards) {
+            EXPECT_LE(board.bound, static_cast<int>(board.sheets.size()));
+            for (const Sheet& sheet : board.sheets) {
+                for (const Cut& cut : sheet.cuts) {
+                    // The first cut along the length draws a line of one y.
+                    if (cut.stage == 1 && settings.firstCut == FirstCut::Length) {
+                        EXPECT_EQ(cut.y1, cut.y2);
+                    }
+                    if (cut.stage == 1 && settings.firstCut == FirstCut::Width) {
+                        EXPECT_EQ(cut.x1, cut.x2);
+                    }
+                }
+            }
+        }
     }
 }
 

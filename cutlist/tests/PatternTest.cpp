@@ -155,7 +155,7 @@ TEST(PatternPlanner, HandsOverSheetsThatHoldEachCopyOnce) {
                 seeds.push_back(one);
             }
         }
-        const PatternPlanner planner(kinds, alongLength, alongWidth, settings.stages);
+        const PatternPlanner planner(kinds, {&alongLength, &alongWidth}, settings.stages);
         const std::vector<PatternStart> starts = planner.plan(demand, seeds);
         ASSERT_FALSE(starts.empty());
         for (const PatternStart& start : starts) {

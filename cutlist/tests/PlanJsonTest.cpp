@@ -22,6 +22,9 @@ TEST(PlanJson, HasTheDocumentedShapeAndTurnedSizes) {
     sheet.usedArea = 720 * 560 + 396.5 * 716;
     sheet.wasteArea = 1145000 - sheet.usedArea;
     board.sheets.push_back(sheet);
+    board.areaBound = 0.25;
+    board.lpBound = 0.5;
+    board.bound = 1;
     plan.boards.push_back(board);
     plan.unplaced.push_back({2, "Huge \"one\"", 3000, 2500, {"Oak", 18}});
 
@@ -34,17 +37,19 @@ TEST(PlanJson, HasTheDocumentedShapeAndTurnedSizes) {
                                "turned": true}],
                     "cuts": [{"x1": 8, "y1": 0, "x2": 8, "y2": 2070},
                              {"x1": 732, "y1": 10, "x2": 732, "y2": 2060}]}],
-        "boards": [{"material": "Oak", "thickness": 18, "sheets": 1,
-                    "parts_percent": 11.85, "use_percent": 60.01}],
-        "unplaced": [{"label": "Huge \"one\"", "length": 3000, "width": 2500}]})");
+        "unplaced": [{"label": "Huge \"one\"", "length": 3000, "width": 2500}],
+        "bound": 1,
+        "boards": [{"material": "Oak", "thickness": 18, "sheets": 1, "parts_percent": 11.85,
+                    "use_percent": 60.01, "area_bound": 0.25, "lp_bound": 0.5, "bound": 1}]})");
     EXPECT_EQ(json, expected) << json.dump(1);
     // Whole millimetres are integers, not 720.0.
     EXPECT_TRUE(json["sheets"][0]["parts"][0]["length"].is_number_integer());
 }
 
-TEST(PlanJson, AnEmptyPlanHasBothLists) {
+TEST(PlanJson, AnEmptyPlanHasItsLists) {
     const auto json = nlohmann::json::parse(planToJson(Plan{}));
-    EXPECT_EQ(json, nlohmann::json::parse(R"({"sheets": [], "boards": [], "unplaced": []})"));
+    EXPECT_EQ(json, nlohmann::json::parse(
+                        R"({"sheets": [], "unplaced": [], "bound": 0, "boards": []})"));
 }
 
 }  // namespace

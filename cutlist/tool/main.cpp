@@ -2,6 +2,7 @@
 // JSON, SVG and PDF. The exit codes are listed in the usage text.
 #include "Packer.h"
 #include "PartsCsv.h"
+#include "PlanDrawing.h"
 #include "PlanExport.h"
 #include "PlanJson.h"
 #include "PluralForms.h"
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QSaveFile>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +27,8 @@ constexpr int kPartsLeftOut = 3;
 
 const char* const kUsage =
     "Usage: detalex-cut [--sheet LxW] [--kerf K] [--trim T] [--stages N]\n"
+    "                   [--first-cut length|width|any] [--time-limit S] [--threads N]\n"
+    "                   [--bound] [--quiet]\n"
     "                   [--json OUT.json] [--svg DIR] [--pdf OUT.pdf] PARTS.csv\n"
     "\n"
     "Lays the parts out on stock sheets with guillotine cuts.\n"
@@ -33,6 +37,19 @@ const char* const kUsage =
     "  --kerf K        width of the saw cut in mm (default 4)\n"
     "  --trim T        trimmed off each sheet edge in mm (default 10)\n"
     "  --stages N      guillotine stages (default 3)\n"
+    "  --first-cut D   direction of the first-stage cuts: length (along the\n"
+    "                  sheet's length, so strips run across its width, as on a\n"
+    "                  panel saw whose rip fence runs along the length), width,\n"
+    "                  or any (default: chosen per sheet). The published 3-stage\n"
+    "                  results with horizontal first cuts are those of length\n"
+    "  --time-limit S  search for up to S seconds and give the best plan found;\n"
+    "                  without it the search stops on fixed effort limits and\n"
+    "                  the plan is the same every time\n"
+    "  --threads N     threads to work on (default: all cores); the plan does\n"
+    "                  not depend on it\n"
+    "  --bound         prove a lower bound on the sheets of each board and say\n"
+    "                  how far the plan can be from the best possible\n"
+    "  --quiet         no progress on stderr (it shows once a run passes 1 s)\n"
     "  --json FILE     write the plan as JSON\n"
     "  --svg DIR       write one SVG drawing per sheet into DIR\n"
     "  --pdf FILE      write a PDF: a summary page, then one page per sheet\n"
@@ -52,6 +69,8 @@ const char* const kUsage =
 
 struct Options {
     cutlist::Settings settings;
+    cutlist::PackOptions pack;
+    bool quiet = false;
     std::string json;
     std::string svg;
     std::string pdf;
@@ -93,6 +112,14 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
         if (arg == "--help" || arg == "-h") {
             return std::nullopt;
         }
+        if (arg == "--bound") {
+            options.pack.bound = true;
+            continue;
+        }
+        if (arg == "--quiet") {
+            options.quiet = true;
+            continue;
+        }
         if (arg.size() > 2 && arg.rfind("--", 0) == 0) {
             std::string value;
             if (const auto eq = arg.find('='); eq != std::string::npos) {
@@ -115,6 +142,31 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
                     throw UsageError{"--stages needs a whole number, not \"" + value + "\"."};
                 }
                 options.settings.stages = static_cast<int>(stages);
+            } else if (arg == "--first-cut") {
+                if (value == "length") {
+                    options.settings.firstCut = cutlist::FirstCut::Length;
+                } else if (value == "width") {
+                    options.settings.firstCut = cutlist::FirstCut::Width;
+                } else if (value == "any") {
+                    options.settings.firstCut = cutlist::FirstCut::Any;
+                } else {
+                    throw UsageError{"--first-cut needs length, width or any, not \"" + value +
+                                     "\"."};
+                }
+            } else if (arg == "--time-limit") {
+                const double limit = number(arg, value);
+                if (limit <= 0 || limit > 1e6) {
+                    throw UsageError{"--time-limit needs a number of seconds more than 0, not \"" +
+                                     value + "\"."};
+                }
+                options.pack.timeLimit = limit;
+            } else if (arg == "--threads") {
+                const double threads = number(arg, value);
+                if (threads != std::floor(threads) || threads < 1 || threads > 1024) {
+                    throw UsageError{"--threads needs a whole number from 1 to 1024, not \"" +
+                                     value + "\"."};
+                }
+                options.pack.threads = static_cast<int>(threads);
             } else if (arg == "--json") {
                 options.json = value;
             } else if (arg == "--svg") {
@@ -150,7 +202,7 @@ void writeText(const std::string& path, const std::string& text) {
     }
 }
 
-void printSummary(const cutlist::Plan& plan) {
+void printSummary(const cutlist::Plan& plan, bool bound) {
     for (const cutlist::BoardPlan& board : plan.boards) {
         std::printf(
             "%s %g mm: %zu %s of %g x %g, parts cover %.1f %%, use without offcut "
@@ -160,6 +212,11 @@ void printSummary(const cutlist::Plan& plan) {
             board.sheets.size() == 1 ? "sheet" : "sheets", board.sheetSize.length,
             board.sheetSize.width, board.coverPercent(), board.usePercent(),
             board.cutLength() / 1000);
+        if (bound) {
+            std::printf("  at least %d %s needed: %s\n", board.bound,
+                        board.bound == 1 ? "sheet is" : "sheets are",
+                        cutlist::optimalityText(board).toStdString().c_str());
+        }
     }
     for (const cutlist::Unplaced& part : plan.unplaced) {
         std::fprintf(stderr, "detalex-cut: not placed, larger than the sheet: %s (%g x %g)\n",
@@ -195,7 +252,30 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "detalex-cut: no parts in %s.\n", options->csv.c_str());
             return kBadInput;
         }
-        plan = cutlist::pack(parts, options->settings);
+        // Progress on stderr once the run passes a second, then each second.
+        const auto start = std::chrono::steady_clock::now();
+        auto next = start + std::chrono::seconds(1);
+        int sheets = 0;
+        int bound = 0;
+        cutlist::PackOptions packOptions = options->pack;
+        packOptions.boardDone = [&](int sheetsSoFar, int boundSoFar) {
+            sheets = sheetsSoFar;
+            bound = boundSoFar;
+        };
+        plan = cutlist::pack(parts, options->settings, packOptions, [&](int done, int total) {
+            const auto now = std::chrono::steady_clock::now();
+            if (!options->quiet && now >= next) {
+                next = now + std::chrono::seconds(1);
+                std::fprintf(stderr, "detalex-cut: %.0f s, step %d of %d, %d sheets so far",
+                             std::chrono::duration<double>(now - start).count(), done, total,
+                             sheets);
+                if (options->pack.bound) {
+                    std::fprintf(stderr, " (bound %d)", bound);
+                }
+                std::fputc('\n', stderr);
+            }
+            return true;
+        });
     } catch (const cutlist::CsvError& error) {
         std::fprintf(stderr, "detalex-cut: %s: %s\n", options->csv.c_str(), error.what());
         return kBadInput;
@@ -231,7 +311,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "detalex-cut: %s\n", error.what());
         return kCannotWrite;
     }
-    printSummary(*plan);
+    printSummary(*plan, options->pack.bound);
     // Every copy is either on a sheet or listed as left out; a copy that is
     // neither must not pass as a plan of the whole list.
     long long accounted = static_cast<long long>(plan->unplaced.size());

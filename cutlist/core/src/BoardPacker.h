@@ -3,6 +3,9 @@
 #include "SheetFiller.h"
 #include "SheetLayout.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -19,12 +22,21 @@ namespace cutlist {
 // rounds depends on the input only.
 class BoardPacker {
 public:
-    BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages);
+    BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages,
+                FirstCut firstCut);
 
     // The steps pack() reports after: its rounds, the pattern sheets, its
     // repacked tails, then the tails of the pattern plan. Where there is no
     // better pattern plan, it reports fewer.
     [[nodiscard]] int rounds() const { return mRounds + kTails + 1 + kTails; }
+
+    // Stop as soon as a plan has no more sheets than this, which no plan can
+    // beat. The area's bound unless set.
+    void setTarget(int sheets) { mLowerBound = std::max(mLowerBound, sheets); }
+    // Work on two threads where threads is more than 1; the plan is the same.
+    void setThreads(int threads) { mThreads = threads; }
+    // Search until then rather than on fixed effort limits.
+    void setDeadline(std::chrono::steady_clock::time_point deadline) { mDeadline = deadline; }
 
     // The layouts, the last sheet holding its leftover at the far end, or
     // nothing when afterRound returns false.
@@ -49,6 +61,8 @@ private:
     bool tryPatterns(Round& best) const;
     // The area beyond a layout's last strip.
     [[nodiscard]] double rest(const SheetLayout& layout) const;
+    // The frames the first cut allows.
+    [[nodiscard]] std::vector<const SheetFiller*> frames() const;
     [[nodiscard]] bool better(const Round& a, const Round& b) const;
     void correct(const Round& round, std::vector<double>& value, int roundIndex) const;
 
@@ -58,15 +72,25 @@ private:
     // The rounds for the parts left after the pattern sheets, at each of the
     // points where those hand over.
     static constexpr int kStartRounds = 4;
+    // The most kinds for which whole sheets are cut from patterns.
+    static constexpr std::size_t kPatternKinds = 400;
+    // The rows' work (SheetFiller::work) the rounds may take together.
+    static constexpr std::uint64_t kRoundsWork = 40'000'000;
 
     std::vector<PartKind> mKinds;
     SheetGeometry mGeometry;
     int mStages;
     SheetFiller mAlongLength;
     SheetFiller mAlongWidth;
+    // Which frames the first cut allows.
+    bool mUseAlongLength = true;
+    bool mUseAlongWidth = true;
     int mTotal = 0;
     int mLowerBound = 0;
     int mRounds = 1;
+    int mThreads = 1;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mDeadline;
 };
 
 }  // namespace cutlist

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace cutlist {
 
@@ -17,6 +18,9 @@ constexpr double kStallGain = 0.01;
 constexpr double kWhole = 1e-6;
 // Patterns tried in all, so that the time stays bounded on any list.
 constexpr int kBudget = 1500;
+// The rows' work (SheetFiller::work) and the pricers' cells the patterns may
+// take together, so that lists of many sizes stay quick.
+constexpr std::uint64_t kWork = 60'000'000;
 // The rounds of fixing sheets and solving again.
 constexpr int kSteps = 200;
 // With fewer sheets than this left, each step is a point to hand the parts
@@ -74,14 +78,14 @@ SheetLayout keepOnly(const SheetLayout& layout, std::vector<int>& counts, double
     return kept;
 }
 
-PatternPlanner::PatternPlanner(const std::vector<PartKind>& kinds, const SheetFiller& alongLength,
-                               const SheetFiller& alongWidth, int stages)
-    : mAlongLength(alongLength), mAlongWidth(alongWidth) {
+PatternPlanner::PatternPlanner(const std::vector<PartKind>& kinds,
+                               std::vector<const SheetFiller*> frames, int stages)
+    : mFrames(std::move(frames)), mStartWork(SheetFiller::work()) {
     if (stages >= 3) {
-        mPricers.emplace_back(kinds, alongLength.sizeA(), alongLength.sizeB(), alongLength.kerf(),
-                              true);
-        mPricers.emplace_back(kinds, alongWidth.sizeA(), alongWidth.sizeB(), alongWidth.kerf(),
-                              false);
+        for (const SheetFiller* frame : mFrames) {
+            mPricers.emplace_back(kinds, frame->sizeA(), frame->sizeB(), frame->kerf(),
+                                  frame->aAlongLength());
+        }
     }
 }
 
@@ -99,7 +103,7 @@ void PatternPlanner::addColumn(CoverLp& lp, std::vector<Column>& pool, SheetLayo
 void PatternPlanner::offer(CoverLp& lp, std::vector<Column>& pool, const SheetLayout& layout,
                            const std::vector<int>& demand, const std::vector<double>& price) const {
     std::vector<int> left = demand;
-    SheetLayout kept = keepOnly(layout, left, mAlongLength.kerf());
+    SheetLayout kept = keepOnly(layout, left, mFrames.front()->kerf());
     std::vector<int> copies(demand.size());
     double worth = 0;
     for (std::size_t i = 0; i < demand.size(); ++i) {
@@ -118,7 +122,7 @@ bool PatternPlanner::generate(CoverLp& lp, std::vector<Column>& pool,
         if (!lp.solve()) {
             return false;
         }
-        if (budget <= 0) {
+        if (budget <= 0 || SheetFiller::work() - mStartWork + mPricerWork > kWork) {
             return true;
         }
         // Near the end each pattern gains little: stop when a run of them
@@ -134,7 +138,7 @@ bool PatternPlanner::generate(CoverLp& lp, std::vector<Column>& pool,
         // The filler's layouts hold only what is asked; where it finds none
         // worth adding, the layouts of the dynamic programme.
         const std::size_t before = pool.size();
-        for (const SheetFiller* filler : {&mAlongLength, &mAlongWidth}) {
+        for (const SheetFiller* filler : mFrames) {
             --budget;
             std::vector<int> left = demand;
             offer(lp, pool, filler->fill(left, price, SheetFiller::Mode::Fill), demand, price);
@@ -142,6 +146,7 @@ bool PatternPlanner::generate(CoverLp& lp, std::vector<Column>& pool,
         if (pool.size() == before) {
             for (const PatternPricer& pricer : mPricers) {
                 --budget;
+                mPricerWork += pricer.work();
                 offer(lp, pool, pricer.best(price), demand, price);
             }
         }
@@ -154,7 +159,7 @@ bool PatternPlanner::generate(CoverLp& lp, std::vector<Column>& pool,
 std::vector<PatternStart> PatternPlanner::plan(const std::vector<int>& demand,
                                                const std::vector<SheetLayout>& seeds) const {
     const std::size_t kinds = demand.size();
-    const double kerf = mAlongLength.kerf();
+    const double kerf = mFrames.front()->kerf();
     CoverLp lp(kinds);
     std::vector<Column> pool;
     for (const SheetLayout& seed : seeds) {

@@ -2,6 +2,7 @@
 
 #include "SheetLayout.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace cutlist {
@@ -40,6 +41,10 @@ public:
     [[nodiscard]] double sizeA() const { return mSizeA; }
     [[nodiscard]] double sizeB() const { return mSizeB; }
     [[nodiscard]] double kerf() const { return mKerf; }
+    // The parts looked at so far in rows by the fillers of the calling
+    // thread: a measure of work that does not depend on the machine.
+    [[nodiscard]] static std::uint64_t work();
+    [[nodiscard]] bool aAlongLength() const { return mAAlongLength; }
 
 private:
     struct Oriented {
@@ -62,9 +67,8 @@ private:
     bool mOnePerRow;
     bool mAAlongLength;
     std::vector<Oriented> mOriented;
-    std::vector<double> mWidths;   // distinct a, ascending
-    std::vector<double> mHeights;  // distinct b, ascending
-    mutable std::vector<int> mOrder;
+    std::size_t mMostSizes = 0;
+    std::size_t mMostParts = 0;
 };
 
 }  // namespace cutlist

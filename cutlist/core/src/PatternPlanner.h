@@ -5,6 +5,7 @@
 #include "SheetFiller.h"
 #include "SheetLayout.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace cutlist {
@@ -25,8 +26,9 @@ struct PatternStart {
 // done depends on the input only.
 class PatternPlanner {
 public:
-    PatternPlanner(const std::vector<PartKind>& kinds, const SheetFiller& alongLength,
-                   const SheetFiller& alongWidth, int stages);
+    // frames: the sheet's frames the first cut allows.
+    PatternPlanner(const std::vector<PartKind>& kinds, std::vector<const SheetFiller*> frames,
+                   int stages);
 
     // The points at which to hand over, fewest pattern sheets first. seeds
     // are layouts that together hold every part, to start from.
@@ -51,10 +53,11 @@ private:
     void offer(CoverLp& lp, std::vector<Column>& pool, const SheetLayout& layout,
                const std::vector<int>& demand, const std::vector<double>& price) const;
 
-    const SheetFiller& mAlongLength;
-    const SheetFiller& mAlongWidth;
+    std::vector<const SheetFiller*> mFrames;
     // For three stages or more: the best layouts by dynamic programming.
     std::vector<PatternPricer> mPricers;
+    std::uint64_t mStartWork = 0;
+    mutable std::uint64_t mPricerWork = 0;
 };
 
 // The layout with only the parts counts still holds, taken from counts; rows

@@ -55,15 +55,18 @@ std::string planToJson(const Plan& plan) {
             sheets.push_back(sheetJson(board, sheet));
         }
     }
-    // Per board the two shares of the parts: of the whole sheets, and of the
-    // sheets with the kept offcut set aside.
+    // Per board the two shares of the parts (of the whole sheets, and of the
+    // sheets with the kept offcut set aside) and the bounds on its sheets.
     ordered_json boards = ordered_json::array();
     for (const BoardPlan& board : plan.boards) {
         boards.push_back({{"material", board.board.material},
                           {"thickness", number(board.board.thickness)},
                           {"sheets", board.sheets.size()},
                           {"parts_percent", percent(board.coverPercent())},
-                          {"use_percent", percent(board.usePercent())}});
+                          {"use_percent", percent(board.usePercent())},
+                          {"area_bound", board.areaBound},
+                          {"lp_bound", board.lpBound},
+                          {"bound", board.bound}});
     }
     ordered_json unplaced = ordered_json::array();
     for (const Unplaced& u : plan.unplaced) {
@@ -71,8 +74,9 @@ std::string planToJson(const Plan& plan) {
             {{"label", u.label}, {"length", number(u.length)}, {"width", number(u.width)}});
     }
     ordered_json root = {{"sheets", std::move(sheets)},
-                         {"boards", std::move(boards)},
-                         {"unplaced", std::move(unplaced)}};
+                         {"unplaced", std::move(unplaced)},
+                         {"bound", plan.bound()},
+                         {"boards", std::move(boards)}};
     // Labels come from the user's file; replace rather than throw on text
     // that is not UTF-8.
     return root.dump(1, ' ', false, ordered_json::error_handler_t::replace) + "\n";

@@ -3,6 +3,7 @@
 #include "SheetFiller.h"
 #include "SheetLayout.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace cutlist {
@@ -19,6 +20,11 @@ public:
                   bool aAlongLength);
 
     [[nodiscard]] SheetLayout best(const std::vector<double>& value) const;
+    // The cells one best() fills, about.
+    [[nodiscard]] std::uint64_t work() const {
+        return static_cast<std::uint64_t>(mOriented.size() + mWidths.size()) *
+               static_cast<std::uint64_t>(mRoomA + mRoomB);
+    }
 
 private:
     struct Oriented {

@@ -70,6 +70,12 @@ struct BoardPlan {
     Board board;
     SheetSize sheetSize;
     std::vector<Sheet> sheets;
+    // Lower bounds on the number of sheets: the parts' area over the trimmed
+    // sheet's, the linear program over all cutting patterns of one sheet (0
+    // when it was not asked for), and the whole number both allow.
+    double areaBound = 0;
+    double lpBound = 0;
+    int bound = 0;
 
     [[nodiscard]] double usedArea() const;
     [[nodiscard]] double wasteArea() const;
@@ -94,6 +100,10 @@ struct Plan {
     // In the order of their first part in the input.
     std::vector<BoardPlan> boards;
     std::vector<Unplaced> unplaced;
+
+    // The least number of sheets any plan of the same parts needs: the sum
+    // of the boards' bounds.
+    [[nodiscard]] int bound() const;
 };
 
 }  // namespace cutlist

@@ -3,7 +3,11 @@
 #include "PatternPlanner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <thread>
 
 namespace cutlist {
 
@@ -29,7 +33,8 @@ bool empty(const std::vector<int>& counts) {
 
 }  // namespace
 
-BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages)
+BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geometry, int stages,
+                         FirstCut firstCut)
     : mKinds(std::move(kinds)),
       mGeometry(geometry),
       mStages(stages),
@@ -37,16 +42,31 @@ BoardPacker::BoardPacker(std::vector<PartKind> kinds, const SheetGeometry& geome
                    geometry.kerf, stages, true),
       mAlongWidth(mKinds, geometry.width - 2 * geometry.trim, geometry.length - 2 * geometry.trim,
                   geometry.kerf, stages, false) {
+    // Strips side by side along the length are split off by cuts along the
+    // width, and the other way round.
+    mUseAlongLength = firstCut != FirstCut::Length;
+    mUseAlongWidth = firstCut != FirstCut::Width;
     double area = 0;
     for (const PartKind& kind : mKinds) {
         mTotal += kind.count;
         area += kind.count * kind.length * kind.width;
     }
     const double sheetArea = mAlongLength.sizeA() * mAlongLength.sizeB();
-    mLowerBound = static_cast<int>(std::ceil(area / sheetArea - 1e-9));
+    mLowerBound = static_cast<int>(std::ceil(area / sheetArea - 1e-6));
     // About the same work for every plan: many rounds for few parts, fewer
     // for many, never less than a handful.
     mRounds = std::clamp(12000 / std::max(mTotal, 1), 8, 40);
+}
+
+std::vector<const SheetFiller*> BoardPacker::frames() const {
+    std::vector<const SheetFiller*> frames;
+    if (mUseAlongLength) {
+        frames.push_back(&mAlongLength);
+    }
+    if (mUseAlongWidth) {
+        frames.push_back(&mAlongWidth);
+    }
+    return frames;
 }
 
 double BoardPacker::rest(const SheetLayout& layout) const {
@@ -72,15 +92,17 @@ BoardPacker::Round BoardPacker::packRound(const std::vector<double>& value,
     };
     while (!empty(counts)) {
         std::vector<Candidate> candidates;
-        candidates.push_back(make(mAlongLength, SheetFiller::Mode::Fill));
-        candidates.push_back(make(mAlongWidth, SheetFiller::Mode::Fill));
+        for (const SheetFiller* frame : frames()) {
+            candidates.push_back(make(*frame, SheetFiller::Mode::Fill));
+        }
         const bool last = std::any_of(candidates.begin(), candidates.end(),
                                       [](const Candidate& c) { return empty(c.left); });
         if (last) {
             // The last sheet: of the layouts that take every part left, the one
             // that keeps the largest rest.
-            candidates.push_back(make(mAlongLength, SheetFiller::Mode::Compact));
-            candidates.push_back(make(mAlongWidth, SheetFiller::Mode::Compact));
+            for (const SheetFiller* frame : frames()) {
+                candidates.push_back(make(*frame, SheetFiller::Mode::Compact));
+            }
         }
         const Candidate* best = nullptr;
         for (const Candidate& c : candidates) {
@@ -154,57 +176,87 @@ std::optional<std::vector<SheetLayout>> BoardPacker::pack(
     for (const PartKind& kind : mKinds) {
         counts.push_back(kind.count);
     }
-    std::optional<Round> best;
-    for (int r = 0; r < mRounds; ++r) {
+    const bool timed = mDeadline != Clock::time_point{};
+    // With a time limit the rounds go on until half of it is spent, the rest
+    // left to the patterns and the tails.
+    const Clock::time_point roundsEnd =
+        timed ? Clock::now() + (mDeadline - Clock::now()) / 2 : Clock::time_point{};
+    Round best;
+    const std::uint64_t start = SheetFiller::work();
+    int rounds = timed ? std::numeric_limits<int>::max() : mRounds;
+    for (int r = 0; r < rounds; ++r) {
         Round round = packRound(value, counts);
         correct(round, value, r);
-        if (!best || better(round, *best)) {
+        if (r == 0 && !timed) {
+            // As many rounds as the work of the first allows: the same on
+            // every machine.
+            const std::uint64_t first = std::max<std::uint64_t>(SheetFiller::work() - start, 1);
+            rounds = std::clamp(static_cast<int>(kRoundsWork / first), 2, mRounds);
+        }
+        if (r == 0 || better(round, best)) {
             best = std::move(round);
         }
         if (afterRound && !afterRound()) {
             return std::nullopt;
         }
-        if (static_cast<int>(best->sheets.size()) <= mLowerBound) {
-            return std::move(best->sheets);
+        if (static_cast<int>(best.sheets.size()) <= mLowerBound) {
+            return std::move(best.sheets);
+        }
+        if (timed && Clock::now() >= roundsEnd) {
+            break;
         }
     }
-    auto repackTails = [&](Round& plan) {
-        for (int tail = 2; tail < 2 + kTails; ++tail) {
+    std::atomic<bool> stopped{false};
+    // Tails are repacked on a second thread where there is one; only the
+    // calling thread reports.
+    auto repackTails = [&](Round& plan, bool report) {
+        for (int tail = 2; tail < 2 + kTails && !stopped; ++tail) {
             if (tail < static_cast<int>(plan.sheets.size())) {
                 repackTail(plan, static_cast<std::size_t>(tail));
             }
-            if (afterRound && !afterRound()) {
-                return false;
+            if (report && afterRound && !afterRound()) {
+                stopped = true;
             }
         }
-        return true;
     };
     // The pattern sheets, seeded with the plan so far; the plan so far with
     // its last sheets repacked as ever; the pattern plan likewise where it
     // did better than its seeds. The better of the two is kept, so that
     // the patterns never make a plan worse.
     std::optional<Round> patterns;
-    if (static_cast<int>(best->sheets.size()) > mLowerBound) {
-        patterns = *best;
-        if (!tryPatterns(*patterns)) {
-            patterns.reset();
+    auto patternPlan = [&] {
+        // Patterns pay on lists of few sizes in large numbers; on lists of
+        // many kinds their program is large and gains nothing.
+        if (static_cast<int>(best.sheets.size()) > mLowerBound && mKinds.size() <= kPatternKinds) {
+            patterns = best;
+            if (!tryPatterns(*patterns)) {
+                patterns.reset();
+            }
         }
+        if (afterRound && !afterRound()) {
+            stopped = true;
+        }
+        if (patterns) {
+            repackTails(*patterns, true);
+        }
+    };
+    Round tails = best;
+    if (mThreads > 1) {
+        std::thread worker([&] { repackTails(tails, false); });
+        patternPlan();
+        worker.join();
+    } else {
+        patternPlan();
+        repackTails(tails, true);
     }
-    if (afterRound && !afterRound()) {
+    best = std::move(tails);
+    if (stopped) {
         return std::nullopt;
     }
-    if (!repackTails(*best)) {
-        return std::nullopt;
+    if (patterns && better(*patterns, best)) {
+        best = std::move(*patterns);
     }
-    if (patterns) {
-        if (!repackTails(*patterns)) {
-            return std::nullopt;
-        }
-        if (better(*patterns, *best)) {
-            best = std::move(patterns);
-        }
-    }
-    return std::move(best->sheets);
+    return std::move(best.sheets);
 }
 
 bool BoardPacker::packAfter(const Round& kept, const std::vector<int>& counts, Round& best,
@@ -258,7 +310,7 @@ bool BoardPacker::tryPatterns(Round& best) const {
     for (const PartKind& kind : mKinds) {
         demand.push_back(kind.count);
     }
-    const PatternPlanner planner(mKinds, mAlongLength, mAlongWidth, mStages);
+    const PatternPlanner planner(mKinds, frames(), mStages);
     for (const PatternStart& start : planner.plan(demand, best.sheets)) {
         Round kept;
         kept.sheets = start.sheets;

@@ -46,4 +46,12 @@ double BoardPlan::coverPercent() const {
     return whole > 0 ? 100 * usedArea() / whole : 0;
 }
 
+int Plan::bound() const {
+    int sum = 0;
+    for (const BoardPlan& board : boards) {
+        sum += board.bound;
+    }
+    return sum;
+}
+
 }  // namespace cutlist

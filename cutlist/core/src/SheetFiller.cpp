@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <optional>
 
@@ -12,6 +13,27 @@ namespace cutlist {
 namespace {
 
 constexpr double kEps = 1e-6;
+// The most strip widths tried on a sheet and row heights tried in a strip,
+// and the most parts, in either orientation, looked at for one sheet, so that
+// the work per sheet stays bounded on lists of many different sizes; fewer
+// on lists of many kinds, whose many sheets share the time.
+struct Limits {
+    std::size_t sizes;
+    std::size_t parts;
+};
+Limits limitsFor(std::size_t kinds) {
+    if (kinds <= 300) {
+        return {48, 240};
+    }
+    if (kinds <= 2000) {
+        return {20, 120};
+    }
+    return {12, 60};
+}
+
+thread_local std::uint64_t tWork = 0;
+// The parts in the order a row takes them, for the fill under way.
+thread_local std::vector<int> tOrder;
 
 void addDistinct(std::vector<double>& values) {
     std::sort(values.begin(), values.end());
@@ -20,7 +42,26 @@ void addDistinct(std::vector<double>& values) {
                  values.end());
 }
 
+// The sizes, distinct and ascending, thinned to at most most spread
+// evenly from the smallest to the largest.
+std::vector<double> thinned(std::vector<double> sizes, std::size_t most) {
+    addDistinct(sizes);
+    if (sizes.size() <= most) {
+        return sizes;
+    }
+    std::vector<double> kept;
+    const double step = static_cast<double>(sizes.size() - 1) / static_cast<double>(most - 1);
+    for (std::size_t i = 0; i < most; ++i) {
+        kept.push_back(sizes[static_cast<std::size_t>(std::lround(i * step))]);
+    }
+    return kept;
+}
+
 }  // namespace
+
+std::uint64_t SheetFiller::work() {
+    return tWork;
+}
 
 SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, double sizeB,
                          double kerf, int stages, bool aAlongLength)
@@ -29,6 +70,9 @@ SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, doubl
       mKerf(kerf),
       mOnePerRow(stages < 3),
       mAAlongLength(aAlongLength) {
+    const Limits limits = limitsFor(kinds.size());
+    mMostSizes = limits.sizes;
+    mMostParts = limits.parts;
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const PartKind& kind = kinds[i];
         auto add = [&](double x, double y, bool turned) {
@@ -36,8 +80,6 @@ SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, doubl
             const double b = aAlongLength ? y : x;
             if (a <= sizeA + kEps && b <= sizeB + kEps) {
                 mOriented.push_back({static_cast<int>(i), a, b, turned});
-                mWidths.push_back(a);
-                mHeights.push_back(b);
             }
         };
         add(kind.length, kind.width, false);
@@ -45,8 +87,6 @@ SheetFiller::SheetFiller(const std::vector<PartKind>& kinds, double sizeA, doubl
             add(kind.width, kind.length, true);
         }
     }
-    addDistinct(mWidths);
-    addDistinct(mHeights);
 }
 
 void SheetFiller::giveBack(const LayoutRow& row, std::vector<int>& counts) {
@@ -65,7 +105,8 @@ double SheetFiller::fillRow(double width, double height, std::vector<int>& count
                             const std::vector<double>& value, LayoutRow& row) const {
     double room = width + mKerf;
     double total = 0;
-    for (int index : mOrder) {
+    tWork += tOrder.size();
+    for (int index : tOrder) {
         const Oriented& o = mOriented[static_cast<std::size_t>(index)];
         int& left = counts[static_cast<std::size_t>(o.kind)];
         if (left == 0 || o.b > height + kEps || o.a + mKerf > room + kEps) {
@@ -280,8 +321,17 @@ double SheetFiller::fillStrip(double width, std::vector<int>& counts,
         return true;
     };
 
+    // The heights of the parts left that fit the strip.
+    std::vector<double> heights;
+    for (int index : tOrder) {
+        const Oriented& o = mOriented[static_cast<std::size_t>(index)];
+        if (counts[static_cast<std::size_t>(o.kind)] > 0 && o.a <= width + kEps) {
+            heights.push_back(o.b);
+        }
+    }
+    heights = thinned(std::move(heights), mMostSizes);
     fillRoom(
-        mHeights, mHeights, mKerf, room,
+        heights, heights, mKerf, room,
         [&](double h) -> std::optional<Trial> {
             const double v = tryRow(h);
             if (trial.items.empty()) {
@@ -296,9 +346,16 @@ double SheetFiller::fillStrip(double width, std::vector<int>& counts,
 SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double>& value,
                               Mode mode) const {
     // Most value per unit of row length first; ties by kind and orientation.
-    mOrder.resize(mOriented.size());
-    std::iota(mOrder.begin(), mOrder.end(), 0);
-    std::stable_sort(mOrder.begin(), mOrder.end(), [&](int x, int y) {
+    // Of many parts only the most valuable are looked at for one sheet, so
+    // that the work stays bounded; the rest come on later sheets.
+    tOrder.clear();
+    for (std::size_t i = 0; i < mOriented.size(); ++i) {
+        if (counts[static_cast<std::size_t>(mOriented[i].kind)] > 0) {
+            tOrder.push_back(static_cast<int>(i));
+        }
+    }
+    // Ties by height, then as listed; only the first mMostParts need order.
+    auto before = [&](int x, int y) {
         const Oriented& p = mOriented[static_cast<std::size_t>(x)];
         const Oriented& q = mOriented[static_cast<std::size_t>(y)];
         const double dp = value[static_cast<std::size_t>(p.kind)] / (p.a + mKerf);
@@ -306,8 +363,17 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
         if (dp != dq) {
             return dp > dq;
         }
-        return p.b > q.b;
-    });
+        if (p.b != q.b) {
+            return p.b > q.b;
+        }
+        return x < y;
+    };
+    const std::size_t ordered = std::min(tOrder.size(), mMostParts);
+    std::partial_sort(tOrder.begin(), tOrder.begin() + static_cast<std::ptrdiff_t>(ordered),
+                      tOrder.end(), before);
+    if (tOrder.size() > mMostParts) {
+        tOrder.resize(mMostParts);
+    }
 
     SheetLayout layout;
     layout.aAlongLength = mAAlongLength;
@@ -332,8 +398,13 @@ SheetLayout SheetFiller::fill(std::vector<int>& counts, const std::vector<double
 
     // A compact sheet takes strip after strip, each the fullest.
     const std::vector<double> none;
+    std::vector<double> widths;
+    for (int index : tOrder) {
+        widths.push_back(mOriented[static_cast<std::size_t>(index)].a);
+    }
+    widths = thinned(std::move(widths), mMostSizes);
     fillRoom(
-        mode == Mode::Fill ? mWidths : none, mWidths, mKerf, room,
+        mode == Mode::Fill ? widths : none, widths, mKerf, room,
         [&](double w) -> std::optional<Trial> {
             const double v = tryStrip(w);
             if (trial.rows.empty()) {

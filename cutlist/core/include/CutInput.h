@@ -32,6 +32,17 @@ struct Part {
     [[nodiscard]] Board board() const { return {material, thickness}; }
 };
 
+// Which way the first-stage cuts run across the whole trimmed sheet.
+enum class FirstCut {
+    // Chosen sheet by sheet.
+    Any,
+    // Along the sheet's length (x): the sheet is split into strips across its
+    // width, as on a panel saw whose rip fence runs along the length.
+    Length,
+    // Along the sheet's width (y): strips side by side along the length.
+    Width,
+};
+
 struct SheetSize {
     double length = 2800;
     double width = 2070;
@@ -52,6 +63,7 @@ struct Settings {
     // As at the saw, a last cut that only frees a single part from the waste
     // beside it is not counted.
     int stages = 3;
+    FirstCut firstCut = FirstCut::Any;
 
     [[nodiscard]] SheetSize sheetFor(const Board& board) const;
 };
