@@ -12,10 +12,10 @@
 #include "ExtentsCommand.h"
 #include "Host.h"
 #include "Options.h"
+#include "PluralForms.h"
 #include "RuntimeDir.h"
 #include "TerminationSignals.h"
 #include "ui/MainWindow.h"
-#include "PluralForms.h"
 
 namespace {
 

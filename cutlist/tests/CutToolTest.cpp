@@ -154,7 +154,8 @@ TEST_F(CutTool, ReportsTheBoundWhenAsked) {
     write("parts.csv", kKitchen);
     const Result result = run({"--bound", "--quiet", "--first-cut", "length", "--threads", "2",
                                "--time-limit", "30", "--json", "plan.json", "parts.csv"});
-    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    // The part larger than any sheet is left out of the plan and its bound.
+    ASSERT_EQ(result.exitCode, 3) << result.err.toStdString();
     const nlohmann::json plan = readJson("plan.json");
     ASSERT_EQ(plan["boards"].size(), 2u);
     int sum = 0;

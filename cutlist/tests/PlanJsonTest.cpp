@@ -48,8 +48,8 @@ TEST(PlanJson, HasTheDocumentedShapeAndTurnedSizes) {
 
 TEST(PlanJson, AnEmptyPlanHasItsLists) {
     const auto json = nlohmann::json::parse(planToJson(Plan{}));
-    EXPECT_EQ(json, nlohmann::json::parse(
-                        R"({"sheets": [], "unplaced": [], "bound": 0, "boards": []})"));
+    EXPECT_EQ(json,
+              nlohmann::json::parse(R"({"sheets": [], "unplaced": [], "bound": 0, "boards": []})"));
 }
 
 }  // namespace

@@ -12,7 +12,9 @@ namespace acis {
 namespace {
 
 std::string fixturePath(const std::string& name) {
-    return std::string(DETALEX_SHARED_DIR) + "/fixtures/dxf/" + name;
+    std::string path = DETALEX_SHARED_DIR;
+    path += "/fixtures/dxf/";
+    return path + name;
 }
 
 struct Expected {

@@ -28,7 +28,9 @@ const Sample samples[] = {
 };
 
 std::string pathOf(const Sample& sample) {
-    return std::string(DETALEX_SOURCE_DIR) + "/samples/" + sample.file;
+    std::string path = DETALEX_SOURCE_DIR;
+    path += "/samples/";
+    return path + sample.file;
 }
 
 // The body's box as a reader finds it: from its SAT text up to 2010, from 2013

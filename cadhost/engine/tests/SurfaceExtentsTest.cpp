@@ -26,14 +26,16 @@ double rad(double degrees) {
 // A DXF 2004 drawing of one SURFACE-family entity holding the SAT lines, and a
 // line from (300, 100, 0) to (1000, 400, 0) reaching past it.
 QByteArray surfaceDrawing(const char* type, const std::vector<std::string>& sat) {
-    std::string text = test::groups(
-        std::string("0 SECTION 2 HEADER 9 $ACADVER 1 AC1018 0 ENDSEC ") +
-        "0 SECTION 2 ENTITIES 0 " + type + " 5 2F 100 AcDbEntity 8 0 100 AcDbModelerGeometry 70 1");
+    std::string head = "0 SECTION 2 HEADER 9 $ACADVER 1 AC1018 0 ENDSEC 0 SECTION 2 ENTITIES 0 ";
+    head += type;
+    head += " 5 2F 100 AcDbEntity 8 0 100 AcDbModelerGeometry 70 1";
+    std::string text = test::groups(head);
     for (const auto& [code, value] : acis::test::satGroups(sat)) {
         text += std::to_string(code) + "\n" + value + "\n";
     }
-    text += test::groups(std::string("100 AcDbSurface 71 6 72 6 0 LINE 5 30 100 AcDbEntity 8 0 ") +
-                         "100 AcDbLine 10 300 20 100 30 0 11 1000 21 400 31 0 0 ENDSEC 0 EOF");
+    text += test::groups(
+        "100 AcDbSurface 71 6 72 6 0 LINE 5 30 100 AcDbEntity 8 0 "
+        "100 AcDbLine 10 300 20 100 30 0 11 1000 21 400 31 0 0 ENDSEC 0 EOF");
     return QByteArray::fromStdString(text);
 }
 

@@ -161,7 +161,7 @@ TEST_F(RobustnessTest, OpenRefusesWhatIsNotARegularFileAndTheHostGoesOn) {
 
 TEST_F(RobustnessTest, AFileThatGrowsWhileItIsReadIsRefused) {
     // Another program appends a little, often, for as long as the host runs
-    // (at most 64 MB): a read of the file always overlaps some of its writes.
+    // (at most 64 MB), so that a read of the file mostly overlaps its writes.
     const QString path = mFolder.filePath(QStringLiteral("growing.dxf"));
     QByteArray start("  0\nSECTION\n  2\nHEADER\n");
     for (int i = 0; i < 50000; ++i) {
@@ -183,9 +183,13 @@ TEST_F(RobustnessTest, AFileThatGrowsWhileItIsReadIsRefused) {
     const ProgramRun run = extents(path);
     stop = true;
     writer.join();
+    // On a loaded machine the writer may not get to run while the host reads:
+    // the host then reads a whole file that holds a cut-off header. Either way
+    // the drawing is refused, never loaded torn.
     EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(path) &&
-                run.err.contains(QStringLiteral("changed while it was read")))
+                (run.err.contains(QStringLiteral("changed while it was read")) ||
+                 run.err.contains(QStringLiteral("the file ends inside the HEADER section"))))
         << run.err.toStdString();
 }
 

@@ -13,8 +13,8 @@
 #include <QTest>
 
 #include "Document.h"
-#include "ui/DrawingView.h"
 #include "PluralForms.h"
+#include "ui/DrawingView.h"
 
 namespace cadhost {
 namespace {
