@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <deque>
 
+#include "DrawnArea.h"
 #include "Host.h"
 #include "ui/DrawingView.h"
 #include "ui/MainWindow.h"
@@ -404,20 +405,6 @@ TEST(HostWindowPromptTest, OpeningWhatIsNoDrawingShowsWhyInABox) {
         EXPECT_LT(text.size(), c.path.size() + 300) << text.toStdString();
         EXPECT_TRUE(host.documents().isEmpty());
     }
-}
-
-// The smallest rectangle holding every pixel that differs from the corner's.
-QRect drawnArea(const QImage& image) {
-    const QColor background = image.pixelColor(0, 0);
-    QRect area;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) != background) {
-                area |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return area;
 }
 
 // A drawing opened into a host that shows one already, as a client's Open

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "Document.h"
+#include "DrawnArea.h"
 #include "PluralForms.h"
 #include "ui/DrawingView.h"
 
@@ -139,20 +140,6 @@ TEST(ViewRenderTest, TheHighlightStandsOutAmongRedLinesOnAnyBackground) {
     document->regen();
     QTest::qWait(20);
     EXPECT_TRUE(view.highlightedHandle().isEmpty());
-}
-
-// The smallest rectangle holding every pixel that differs from the corner's.
-QRect drawnArea(const QImage& image) {
-    const QColor background = image.pixelColor(0, 0);
-    QRect area;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (image.pixelColor(x, y) != background) {
-                area |= QRect(x, y, 1, 1);
-            }
-        }
-    }
-    return area;
 }
 
 // Content within 2000 x 1500 and, millions of units away, a line of model

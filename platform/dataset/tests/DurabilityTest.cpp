@@ -44,31 +44,51 @@ namespace {
     }
 }
 
-TEST(TableDurability, KilledWhilePostingKeepsEveryPostedRow) {
-    TestTable fixture(0);
+// Runs work(folder, fd) in a child process and kills it once it has reported
+// 400 posted rows: the last row it reported, and whether the kill ended it.
+struct KilledRun {
+    int posted = 0;
+    bool killed = false;
+};
+
+KilledRun killAfter400Posts(void (*work)(const QString&, int), const QString& folder) {
+    KilledRun run;
     int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
+    if (pipe(fds) != 0) {
+        return run;
+    }
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return run;
+    }
     if (child == 0) {
         close(fds[0]);
-        postForever(fixture.folder(), fds[1]);
+        work(folder, fds[1]);
     }
     close(fds[1]);
-    int posted = 0;
     int value = 0;
-    while (posted < 400 && read(fds[0], &value, sizeof value) == sizeof value) {
-        posted = value;
+    while (run.posted < 400 && read(fds[0], &value, sizeof value) == sizeof value) {
+        run.posted = value;
     }
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     // Rows whose report was already in the pipe also count.
     while (read(fds[0], &value, sizeof value) == sizeof value) {
-        posted = value;
+        run.posted = value;
     }
     close(fds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
+    run.killed = WIFSIGNALED(status);
+    return run;
+}
+
+TEST(TableDurability, KilledWhilePostingKeepsEveryPostedRow) {
+    TestTable fixture(0);
+    const KilledRun run = killAfter400Posts(postForever, fixture.folder());
+    ASSERT_TRUE(run.killed);
+    const int posted = run.posted;
     ASSERT_GE(posted, 400);
 
     EXPECT_EQ(scalar(fixture.file(), QStringLiteral("pragma integrity_check")),
@@ -110,26 +130,9 @@ TEST(TableDurability, KilledWhilePostingKeepsEveryPostedRow) {
 
 TEST(TableDurability, KilledInsideATransactionKeepsTheRowsFromBefore) {
     TestTable fixture(5);
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(fds[0]);
-        refillForever(fixture.folder(), fds[1]);
-    }
-    close(fds[1]);
-    int posted = 0;
-    int value = 0;
-    while (posted < 400 && read(fds[0], &value, sizeof value) == sizeof value) {
-        posted = value;
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(fds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_GE(posted, 400);
+    const KilledRun run = killAfter400Posts(refillForever, fixture.folder());
+    ASSERT_TRUE(run.killed);
+    ASSERT_GE(run.posted, 400);
 
     EXPECT_EQ(scalar(fixture.file(), QStringLiteral("pragma integrity_check")),
               QVariant(QStringLiteral("ok")));
