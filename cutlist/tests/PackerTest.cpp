@@ -12,7 +12,7 @@ namespace {
 
 Part part(double length, double width, int quantity, std::string label, bool grain = false,
           std::string material = "", double thickness = 0) {
-    return {length, width, quantity, std::move(label), std::move(material), thickness, grain};
+    return {length, width, quantity, std::move(label), std::move(material), thickness, grain, {}};
 }
 
 // Packs and runs the checker; every plan made here goes through it.

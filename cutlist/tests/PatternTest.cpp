@@ -86,7 +86,7 @@ TEST(PatternPricer, FindsTheMostCopiesThatFitInEitherFrame) {
             const int n = partsOn(layout);
             EXPECT_EQ(n, c.most);
 
-            Part part{c.kind.length, c.kind.width, n, "P", "Board", 18, c.kind.grain};
+            Part part{c.kind.length, c.kind.width, n, "P", "Board", 18, c.kind.grain, {}};
             Plan plan;
             BoardPlan board{{"Board", 18}, {2800, 2070}, {}};
             board.sheets.push_back(
@@ -108,7 +108,7 @@ std::vector<std::string> layoutFaults(const std::vector<SheetLayout>& layouts,
     std::vector<KindName> names;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
         parts.push_back({kinds[k].length, kinds[k].width, 0, "K" + std::to_string(k), "Board", 18,
-                         kinds[k].grain});
+                         kinds[k].grain, {}});
         names.push_back({k, parts.back().label, kinds[k].grain});
     }
     Plan plan;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <compare>
 #include <map>
 #include <optional>
@@ -18,8 +19,23 @@ struct Board {
     auto operator<=>(const Board&) const = default;
 };
 
+// A strip of PVC, ABS or veneer glued onto a cut edge. The saw cuts a banded
+// part smaller than its finished size by the band's thickness on that edge.
+struct Band {
+    std::string name;
+    double thickness = 0;
+    // Per metre; 0 when no price is set.
+    double price = 0;
+};
+
+// The four edges of a part: the two long edges along its length, then the two
+// short edges along its width. Used as indexes of Part::edges.
+enum Edge { L1 = 0, L2 = 1, W1 = 2, W2 = 3 };
+inline constexpr int edgeCount = 4;
+
 // One row of the parts list: quantity copies of a length x width rectangle.
 // A part with grain keeps its length along the sheet's length.
+// length and width are the finished size, bands included.
 struct Part {
     double length = 0;
     double width = 0;
@@ -28,6 +44,8 @@ struct Part {
     std::string material;
     double thickness = 0;
     bool grain = false;
+    // The band name on each edge (indexed by Edge), empty for none.
+    std::array<std::string, edgeCount> edges;
 
     [[nodiscard]] Board board() const { return {material, thickness}; }
 };
@@ -50,6 +68,17 @@ struct SheetSize {
     auto operator<=>(const SheetSize&) const = default;
 };
 
+// A size of board in the rack: full sheets, or offcuts kept from earlier
+// plans. Pieces of limited quantity are used before unlimited ones.
+struct StockItem {
+    SheetSize size;
+    Board board;
+    // How many pieces there are; none for as many as needed.
+    std::optional<int> quantity;
+    // Per piece; 0 when no price is set.
+    double price = 0;
+};
+
 struct Settings {
     // The sheet for boards that have no entry in sheets.
     SheetSize defaultSheet;
@@ -64,6 +93,17 @@ struct Settings {
     // beside it is not counted.
     int stages = 3;
     FirstCut firstCut = FirstCut::Any;
+    // The bands that parts' edges may name.
+    std::vector<Band> bands;
+    // Milled off each banded edge before the band is glued on.
+    double bandAllowance = 0;
+    // Added to each banded edge's length when bands are ordered.
+    double bandOverlength = 30;
+    // The rack; when empty, each board is cut from unlimited sheets of
+    // sheetFor(board).
+    std::vector<StockItem> stock;
+    // A leftover at least this large (either way round) is kept as an offcut.
+    SheetSize keep{300, 300};
 
     [[nodiscard]] SheetSize sheetFor(const Board& board) const;
 };

@@ -52,6 +52,9 @@ struct Cut {
 struct Sheet {
     double length = 0;
     double width = 0;
+    // The row of Settings::stock the sheet comes from, counted from 1; 0 for
+    // an unlimited sheet of Settings::sheetFor.
+    int stock = 0;
     std::vector<Placement> parts;
     // In the order a saw makes them.
     std::vector<Cut> cuts;
@@ -64,6 +67,8 @@ struct Sheet {
     // On the last sheet of a board: the unused rest kept as one rectangle for
     // later plans, when there is one worth keeping.
     std::optional<Rect> leftover;
+    // The leftovers at least Settings::keep in size, kept for later plans.
+    std::vector<Rect> offcuts;
 };
 
 struct BoardPlan {
