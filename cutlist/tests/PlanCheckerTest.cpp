@@ -83,6 +83,29 @@ TEST(PlanChecker, FindsEachFault) {
              s.cuts.push_back({200, 10, 200, 590, 1});
              s.cutLength = 580;
          }},
+        {"more pieces of a stock row than it holds",
+         [](Fixture& f) {
+             f.settings.stock = {{{1000, 600}, {}, 0, 0}};
+             f.plan.boards[0].sheets[0].stock = 1;
+         }},
+        {"a sheet not the size of its stock row",
+         [](Fixture& f) {
+             f.settings.stock = {{{1200, 600}, {}, std::nullopt, 0}};
+             f.plan.boards[0].sheets[0].stock = 1;
+         }},
+        {"a sheet of no stock row where there is a stock",
+         [](Fixture& f) { f.settings.stock = {{{1000, 600}, {}, std::nullopt, 0}}; }},
+        {"an offcut over a part",
+         [](Fixture& f) { f.plan.boards[0].sheets[0].offcuts = {{10, 10, 400, 400}}; }},
+        {"an offcut below the keep size",
+         [](Fixture& f) { f.plan.boards[0].sheets[0].offcuts = {{718, 10, 272, 580}}; }},
+        {"unplaced for want of stock where a piece is left",
+         [](Fixture& f) {
+             f.settings.stock = {{{1000, 600}, {}, std::nullopt, 0}};
+             f.plan.boards[0].sheets[0].stock = 1;
+             f.parts.push_back({100, 100, 1, "C", "", 0, false, {}});
+             f.plan.unplaced.push_back({2, "C", 100, 100, {}, true});
+         }},
     };
     for (const auto& c : cases) {
         Fixture f = soundPlan();
