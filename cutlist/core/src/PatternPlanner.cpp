@@ -20,7 +20,7 @@ constexpr double kWhole = 1e-6;
 constexpr int kBudget = 1500;
 // The rows' work (SheetFiller::work) and the pricers' cells the patterns may
 // take together, so that lists of many sizes stay quick.
-constexpr std::uint64_t kWork = 60'000'000;
+constexpr std::uint64_t kWork = 20'000'000;
 // The rounds of fixing sheets and solving again.
 constexpr int kSteps = 200;
 // With fewer sheets than this left, each step is a point to hand the parts
