@@ -5,7 +5,8 @@
 // program, not a test.
 //
 //   cutlist_bench2d [--dir DIR] [--mode grain|turn|both|none] [--first-cut any|length|width]
-//                   [--class N] [--threads N] [--bound] [--mixed] [--seeds N] [--verbose]
+//                   [--class N] [--threads N] [--bound] [--mixed] [--seeds N] [--only NAME]
+//                   [--verbose]
 #include "Packer.h"
 
 #include <algorithm>
@@ -97,6 +98,8 @@ struct Args {
     bool mixed = false;
     int seeds = 20;
     bool verbose = false;
+    // Only the mixed lists whose name starts so.
+    std::string only;
 };
 
 double seconds(std::chrono::steady_clock::time_point since) {
@@ -250,6 +253,9 @@ std::vector<cutlist::Part> mixedParts(unsigned seed) {
 void runMixed(const Args& args) {
     const cutlist::Settings settings;  // 2800 x 2070, kerf 4, trim 10
     auto report = [&](const std::string& what, auto make, int seeds) {
+        if (what.rfind(args.only, 0) != 0) {
+            return;
+        }
         double largest = 0;
         unsigned slowest = 0;
         int over = 0;
@@ -330,6 +336,8 @@ int main(int argc, char** argv) {
             args.bound = true;
         } else if (arg == "--mixed") {
             args.mixed = true;
+        } else if (arg == "--only") {
+            args.only = value();
         } else if (arg == "--verbose") {
             args.verbose = true;
         } else {

@@ -102,7 +102,8 @@ TEST_F(CutTool, WritesTheJsonSvgsAndPdfOfAGoodList) {
     EXPECT_EQ(boards, (std::set<std::string>{"Oak 18", "Birch 12"}));
     ASSERT_EQ(plan["unplaced"].size(), 1u);
     EXPECT_EQ(plan["unplaced"][0],
-              nlohmann::json::parse(R"({"label": "Huge", "length": 3000, "width": 2500})"));
+              nlohmann::json::parse(
+                  R"({"label": "Huge", "length": 3000, "width": 2500, "reason": "too large"})"));
 
     const int svgs = static_cast<int>(QDir(path("svg")).entryList({"*.svg"}).size());
     EXPECT_EQ(svgs, static_cast<int>(plan["sheets"].size()));

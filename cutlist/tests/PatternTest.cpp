@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 namespace cutlist {
@@ -156,7 +157,8 @@ TEST(PatternPlanner, HandsOverSheetsThatHoldEachCopyOnce) {
             }
         }
         const PatternPlanner planner(kinds, {&alongLength, &alongWidth}, settings.stages);
-        const std::vector<PatternStart> starts = planner.plan(demand, seeds);
+        const std::atomic<bool> cancel{false};
+        const std::vector<PatternStart> starts = planner.plan(demand, seeds, cancel);
         ASSERT_FALSE(starts.empty());
         for (const PatternStart& start : starts) {
             std::vector<int> held = start.rest;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace cutlist::test {
 
@@ -71,9 +73,45 @@ void checkSheet(const BoardPlan& board, std::size_t index, const Settings& setti
     const std::string at = where(board.board, index);
     const double t = settings.trim;
     const double k = settings.kerf;
-    const SheetSize size = settings.sheetFor(board.board);
-    if (sheet.length != size.length || sheet.width != size.width) {
-        faults.push_back(at + "not the board's sheet size");
+    if (sheet.stock == 0) {
+        const SheetSize size = settings.sheetFor(board.board);
+        if (!settings.stock.empty()) {
+            faults.push_back(at + "from no row of the stock");
+        } else if (sheet.length != size.length || sheet.width != size.width) {
+            faults.push_back(at + "not the board's sheet size");
+        }
+    } else if (sheet.stock < 0 || static_cast<std::size_t>(sheet.stock) > settings.stock.size()) {
+        faults.push_back(at + "from stock row " + std::to_string(sheet.stock) + ", which is not");
+    } else {
+        const StockItem& item = settings.stock[static_cast<std::size_t>(sheet.stock - 1)];
+        if (item.board != board.board) {
+            faults.push_back(at + "from a stock row of another board");
+        }
+        if (sheet.length != item.size.length || sheet.width != item.size.width) {
+            faults.push_back(at + "not the size of its stock row");
+        }
+    }
+    for (const Rect& offcut : sheet.offcuts) {
+        const bool large =
+            (offcut.length + kEps >= settings.keep.length &&
+             offcut.width + kEps >= settings.keep.width) ||
+            (offcut.length + kEps >= settings.keep.width &&
+             offcut.width + kEps >= settings.keep.length);
+        if (!large) {
+            faults.push_back(at + "an offcut smaller than the keep size");
+        }
+        if (offcut.x < t - kEps || offcut.y < t - kEps ||
+            offcut.x + offcut.length > sheet.length - t + kEps ||
+            offcut.y + offcut.width > sheet.width - t + kEps) {
+            faults.push_back(at + "an offcut outside the trimmed sheet");
+        }
+        for (const Placement& p : sheet.parts) {
+            const Rect& r = p.rect;
+            if (offcut.x < r.x + r.length - kEps && r.x < offcut.x + offcut.length - kEps &&
+                offcut.y < r.y + r.width - kEps && r.y < offcut.y + offcut.width - kEps) {
+                faults.push_back(at + "an offcut covers " + describe(p));
+            }
+        }
     }
 
     double used = 0;
@@ -187,6 +225,23 @@ std::vector<std::string> planFaults(const std::vector<Part>& parts, const Settin
                                     const Plan& plan) {
     std::vector<std::string> faults;
     std::vector<int> seen(parts.size(), 0);
+    // The pieces taken of each stock row, never more than it holds.
+    std::vector<int> used(settings.stock.size(), 0);
+    for (const BoardPlan& board : plan.boards) {
+        for (const Sheet& sheet : board.sheets) {
+            if (sheet.stock > 0 && static_cast<std::size_t>(sheet.stock) <= used.size()) {
+                ++used[static_cast<std::size_t>(sheet.stock - 1)];
+            }
+        }
+    }
+    for (std::size_t row = 0; row < used.size(); ++row) {
+        const auto& quantity = settings.stock[row].quantity;
+        if (quantity && used[row] > *quantity) {
+            faults.push_back("stock row " + std::to_string(row + 1) + " used " +
+                             std::to_string(used[row]) + " times, but holds " +
+                             std::to_string(*quantity));
+        }
+    }
     for (const BoardPlan& board : plan.boards) {
         if (board.sheets.empty()) {
             faults.push_back(where(board.board, 0) + "a board without sheets");
@@ -207,15 +262,31 @@ std::vector<std::string> planFaults(const std::vector<Part>& parts, const Settin
         }
         ++seen[u.part];
         const Part& part = parts[u.part];
-        const SheetSize size = settings.sheetFor(part.board());
-        const double x = size.length - 2 * settings.trim;
-        const double y = size.width - 2 * settings.trim;
         if (u.label != part.label || u.length != part.length || u.width != part.width) {
             faults.push_back("unplaced \"" + u.label + "\" does not match its row");
         }
-        if (fits(part.length, part.width, x, y) ||
-            (!part.grain && fits(part.width, part.length, x, y))) {
-            faults.push_back("\"" + part.label + "\" fits its sheet but is reported unplaced");
+        // The sheets the part could go on, each with whether a piece of it
+        // is left.
+        std::vector<std::pair<SheetSize, bool>> sheets;
+        if (settings.stock.empty()) {
+            sheets.push_back({settings.sheetFor(part.board()), true});
+        }
+        for (std::size_t row = 0; row < settings.stock.size(); ++row) {
+            const StockItem& item = settings.stock[row];
+            if (item.board == part.board()) {
+                sheets.push_back({item.size, !item.quantity || used[row] < *item.quantity});
+            }
+        }
+        for (const auto& [size, left] : sheets) {
+            const double x = size.length - 2 * settings.trim;
+            const double y = size.width - 2 * settings.trim;
+            const bool fitsSheet = fits(part.length, part.width, x, y) ||
+                                   (!part.grain && fits(part.width, part.length, x, y));
+            if (fitsSheet && (left || !u.noStock)) {
+                faults.push_back("\"" + part.label + "\" fits a sheet " +
+                                 (left ? "left in the stock" : "of its board") +
+                                 " but is reported unplaced");
+            }
         }
     }
     for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -12,7 +12,9 @@ namespace cutlist::test {
 // each: a copy placed twice or lost, a part outside the trimmed sheet, parts
 // overlapping or closer than a kerf, a layout that needs more guillotine
 // stages than allowed, a grain part turned, a part reported unplaced that
-// fits, cuts through parts, figures that do not add up.
+// fits a sheet left in the stock, cuts through parts, figures that do not add
+// up, a sheet not the size of its stock row, a stock row used more often than
+// it holds, an offcut smaller than the keep size or over a part.
 [[nodiscard]] std::vector<std::string> planFaults(const std::vector<Part>& parts,
                                                   const Settings& settings, const Plan& plan);
 

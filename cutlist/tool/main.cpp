@@ -6,11 +6,13 @@
 #include "PlanExport.h"
 #include "PlanJson.h"
 #include "PluralForms.h"
+#include "StockCsv.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -28,7 +30,7 @@ constexpr int kPartsLeftOut = 3;
 const char* const kUsage =
     "Usage: detalex-cut [--sheet LxW] [--kerf K] [--trim T] [--stages N]\n"
     "                   [--first-cut length|width|any] [--time-limit S] [--threads N]\n"
-    "                   [--bound] [--quiet]\n"
+    "                   [--bound] [--quiet] [--stock STOCK.csv] [--keep LxW]\n"
     "                   [--json OUT.json] [--svg DIR] [--pdf OUT.pdf] PARTS.csv\n"
     "\n"
     "Lays the parts out on stock sheets with guillotine cuts.\n"
@@ -50,6 +52,10 @@ const char* const kUsage =
     "  --bound         prove a lower bound on the sheets of each board and say\n"
     "                  how far the plan can be from the best possible\n"
     "  --quiet         no progress on stderr (it shows once a run passes 1 s)\n"
+    "  --stock FILE    cut from the stock in FILE instead of unlimited sheets of\n"
+    "                  --sheet: pieces of limited quantity (offcuts) first\n"
+    "  --keep LxW      a rest at least this large, either way round, is kept as\n"
+    "                  an offcut (default 300x300)\n"
     "  --json FILE     write the plan as JSON\n"
     "  --svg DIR       write one SVG drawing per sheet into DIR\n"
     "  --pdf FILE      write a PDF: a summary page, then one page per sheet\n"
@@ -60,11 +66,17 @@ const char* const kUsage =
     "after Label may be left out. Grain is 0 or 1. Sizes are at least 0.1 mm,\n"
     "Qty is a whole number from 0 to 1000000.\n"
     "\n"
+    "STOCK.csv: the same format, columns Length,Width,Qty,Material,Thickness,Price;\n"
+    "the columns after Qty may be left out. An empty Qty means as many as needed;\n"
+    "Price is per sheet. A part whose material and thickness have no stock is\n"
+    "left out.\n"
+    "\n"
     "Exit status:\n"
     "  0  every part is placed and every file written\n"
     "  1  a file could not be written\n"
     "  2  bad options or a bad parts file (nothing is written)\n"
-    "  3  the plan was written, but some parts fit no sheet and were left out\n"
+    "  3  the plan was written, but some parts fit no sheet, or had no stock\n"
+    "     left, and were left out\n"
     "     (they are listed on stderr and under \"unplaced\" in the JSON)\n";
 
 struct Options {
@@ -75,6 +87,7 @@ struct Options {
     std::string svg;
     std::string pdf;
     std::string csv;
+    std::string stock;
 };
 
 struct UsageError {
@@ -90,7 +103,7 @@ double number(const std::string& option, const std::string& text) {
     return value;
 }
 
-cutlist::SheetSize sheetSize(const std::string& text) {
+cutlist::SheetSize sheetSize(const std::string& option, const std::string& text) {
     auto split = text.find_first_of("xX");
     std::size_t separator = 1;
     if (split == std::string::npos) {
@@ -98,10 +111,9 @@ cutlist::SheetSize sheetSize(const std::string& text) {
         separator = std::string("×").size();
     }
     if (split == std::string::npos) {
-        throw UsageError{"--sheet needs length x width, e.g. 2800x2070, not \"" + text + "\"."};
+        throw UsageError{option + " needs length x width, e.g. 2800x2070, not \"" + text + "\"."};
     }
-    return {number("--sheet", text.substr(0, split)),
-            number("--sheet", text.substr(split + separator))};
+    return {number(option, text.substr(0, split)), number(option, text.substr(split + separator))};
 }
 
 // Returns nothing when --help was given.
@@ -131,7 +143,11 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
                 throw UsageError{arg + " needs a value."};
             }
             if (arg == "--sheet") {
-                options.settings.defaultSheet = sheetSize(value);
+                options.settings.defaultSheet = sheetSize(arg, value);
+            } else if (arg == "--keep") {
+                options.settings.keep = sheetSize(arg, value);
+            } else if (arg == "--stock") {
+                options.stock = value;
             } else if (arg == "--kerf") {
                 options.settings.kerf = number(arg, value);
             } else if (arg == "--trim") {
@@ -212,6 +228,14 @@ void printSummary(const cutlist::Plan& plan, bool bound) {
             board.sheets.size() == 1 ? "sheet" : "sheets", board.sheetSize.length,
             board.sheetSize.width, board.coverPercent(), board.usePercent(),
             board.cutLength() / 1000);
+        const auto otherSizes = std::count_if(
+            board.sheets.begin(), board.sheets.end(), [&](const cutlist::Sheet& sheet) {
+                return sheet.length != board.sheetSize.length ||
+                       sheet.width != board.sheetSize.width;
+            });
+        if (otherSizes > 0) {
+            std::printf("  %td of the sheets are of other sizes from the stock\n", otherSizes);
+        }
         if (bound) {
             std::printf("  at least %d %s needed: %s\n", board.bound,
                         board.bound == 1 ? "sheet is" : "sheets are",
@@ -219,8 +243,15 @@ void printSummary(const cutlist::Plan& plan, bool bound) {
         }
     }
     for (const cutlist::Unplaced& part : plan.unplaced) {
-        std::fprintf(stderr, "detalex-cut: not placed, larger than the sheet: %s (%g x %g)\n",
-                     part.label.c_str(), part.length, part.width);
+        if (part.noStock) {
+            std::fprintf(stderr, "detalex-cut: not placed, no stock of %s %g mm left: %s (%g x %g)\n",
+                         part.board.material.empty() ? "(no material)"
+                                                     : part.board.material.c_str(),
+                         part.board.thickness, part.label.c_str(), part.length, part.width);
+        } else {
+            std::fprintf(stderr, "detalex-cut: not placed, larger than the sheet: %s (%g x %g)\n",
+                         part.label.c_str(), part.length, part.width);
+        }
     }
 }
 
@@ -241,6 +272,18 @@ int main(int argc, char** argv) {
     }
 
     // Everything is read and checked before anything is written.
+    if (!options->stock.empty()) {
+        try {
+            options->settings.stock = cutlist::readStockCsvFile(options->stock);
+        } catch (const cutlist::CsvError& error) {
+            std::fprintf(stderr, "detalex-cut: %s: %s\n", options->stock.c_str(), error.what());
+            return kBadInput;
+        }
+        if (auto error = cutlist::settingsError(options->settings)) {
+            std::fprintf(stderr, "detalex-cut: %s: %s\n", options->stock.c_str(), error->c_str());
+            return kBadInput;
+        }
+    }
     std::optional<cutlist::Plan> plan;
     long long copies = 0;
     try {

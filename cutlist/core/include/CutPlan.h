@@ -67,7 +67,10 @@ struct Sheet {
     // On the last sheet of a board: the unused rest kept as one rectangle for
     // later plans, when there is one worth keeping.
     std::optional<Rect> leftover;
-    // The leftovers at least Settings::keep in size, kept for later plans.
+    // The leftovers at least Settings::keep in size (either way round), kept
+    // for later plans: the rest beyond the last first-stage strip and the
+    // rest of each strip beyond its last row. On the last sheet the first of
+    // them is the leftover.
     std::vector<Rect> offcuts;
 };
 
@@ -92,13 +95,17 @@ struct BoardPlan {
     [[nodiscard]] double coverPercent() const;
 };
 
-// A copy of a part that fits no sheet of its board in either orientation.
+// A copy of a part that fits no sheet of its board in either orientation,
+// or for which the stock has no piece left.
 struct Unplaced {
     std::size_t part = 0;
     std::string label;
     double length = 0;
     double width = 0;
     Board board;
+    // True when the stock holds no piece of the part's board that it fits
+    // and that is left; false when it is larger than every sheet of its board.
+    bool noStock = false;
 };
 
 struct Plan {

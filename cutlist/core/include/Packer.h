@@ -39,10 +39,14 @@ public:
 
 // Lays the parts out on stock sheets, board by board, by guillotine cuts
 // with at most settings.stages stages, the kerf between neighbours and the
-// trim on every edge. A part with grain is never turned; a part that fits
-// its sheet in neither orientation is listed in unplaced, once per copy. The
-// same input always gives the same plan. Returns nothing when progress asked
-// to stop. Throws PackError for bad settings or parts.
+// trim on every edge. With settings.stock, each board is cut from its rows
+// of the stock: the pieces of limited quantity first, each filled in turn,
+// never more of them than there are, then the unlimited sizes; without it,
+// from unlimited sheets of settings.sheetFor. A part with grain is never
+// turned; a part that fits no sheet of its board in either orientation, or
+// has no stock left, is listed in unplaced, once per copy. The same input
+// always gives the same plan. Returns nothing when progress asked to stop.
+// Throws PackError for bad settings or parts.
 [[nodiscard]] std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& settings,
                                        const Progress& progress = {});
 [[nodiscard]] std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& settings,

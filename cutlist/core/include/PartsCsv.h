@@ -30,4 +30,15 @@ private:
 // naming it.
 [[nodiscard]] std::vector<Part> readPartsCsvFile(const std::string& path);
 
+// One record of comma-separated text: its fields, and the line it starts on.
+struct CsvRecord {
+    int line = 0;
+    std::vector<std::string> fields;
+};
+
+// Splits UTF-8 comma-separated text, with or without a byte order mark, into
+// records as the parts list is read, blank lines left out. Throws CsvError
+// for text that is not UTF-8 or a quoted field that is not closed.
+[[nodiscard]] std::vector<CsvRecord> readCsvRecords(std::string_view text);
+
 }  // namespace cutlist

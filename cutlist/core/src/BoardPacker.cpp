@@ -181,36 +181,86 @@ std::optional<std::vector<SheetLayout>> BoardPacker::pack(
     // left to the patterns and the tails.
     const Clock::time_point roundsEnd =
         timed ? Clock::now() + (mDeadline - Clock::now()) / 2 : Clock::time_point{};
-    Round best;
+    auto atBound = [&](const Round& round) {
+        return !round.sheets.empty() && static_cast<int>(round.sheets.size()) <= mLowerBound;
+    };
+
+    // The first round, which seeds the patterns.
     const std::uint64_t start = SheetFiller::work();
-    int rounds = timed ? std::numeric_limits<int>::max() : mRounds;
-    for (int r = 0; r < rounds; ++r) {
-        Round round = packRound(value, counts);
-        correct(round, value, r);
-        if (r == 0 && !timed) {
-            // As many rounds as the work of the first allows: the same on
-            // every machine.
-            const std::uint64_t first = std::max<std::uint64_t>(SheetFiller::work() - start, 1);
-            rounds = std::clamp(static_cast<int>(kRoundsWork / first), 2, mRounds);
-        }
-        if (r == 0 || better(round, best)) {
-            best = std::move(round);
-        }
-        if (afterRound && !afterRound()) {
-            return std::nullopt;
-        }
-        if (static_cast<int>(best.sheets.size()) <= mLowerBound) {
-            return std::move(best.sheets);
-        }
-        if (timed && Clock::now() >= roundsEnd) {
-            break;
-        }
+    Round best = packRound(value, counts);
+    correct(best, value, 0);
+    // As many rounds as the work of the first allows: the same on every
+    // machine.
+    const std::uint64_t first = std::max<std::uint64_t>(SheetFiller::work() - start, 1);
+    const int rounds = timed ? std::numeric_limits<int>::max()
+                             : std::clamp(static_cast<int>(kRoundsWork / first), 2, mRounds);
+    if (afterRound && !afterRound()) {
+        return std::nullopt;
     }
+    if (atBound(best)) {
+        return std::move(best.sheets);
+    }
+
+    // The further rounds and the pattern plan are two searches apart, on
+    // two threads where there are. The rounds win where they meet the bound:
+    // then the patterns stop, as their plan would not be taken. Where the
+    // patterns meet the bound, they stop, but the rounds run to their end,
+    // so that the plan does not depend on which finished first.
     std::atomic<bool> stopped{false};
-    // Tails are repacked on a second thread where there is one; only the
-    // calling thread reports.
+    std::atomic<bool> roundsAtBound{false};
+    Round rounded = best;
+    auto moreRounds = [&](bool report) {
+        for (int r = 1; r < rounds && !stopped; ++r) {
+            Round round = packRound(value, counts);
+            correct(round, value, r);
+            if (better(round, rounded)) {
+                rounded = std::move(round);
+            }
+            if (report && afterRound && !afterRound()) {
+                stopped = true;
+            }
+            if (atBound(rounded) || (timed && Clock::now() >= roundsEnd)) {
+                break;
+            }
+        }
+        roundsAtBound = atBound(rounded);
+    };
+    std::optional<Round> patterns;
+    auto patternPlan = [&](bool report) {
+        // Patterns pay on lists of few sizes in large numbers; on lists of
+        // many kinds their program is large and gains nothing.
+        if (mKinds.size() <= kPatternKinds && !roundsAtBound) {
+            patterns = best;
+            if (!tryPatterns(*patterns, roundsAtBound)) {
+                patterns.reset();
+            }
+        }
+        if (report && afterRound && !afterRound()) {
+            stopped = true;
+        }
+    };
+    if (mThreads > 1) {
+        std::thread worker([&] { patternPlan(false); });
+        moreRounds(true);
+        worker.join();
+    } else {
+        moreRounds(true);
+        patternPlan(true);
+    }
+    if (stopped) {
+        return std::nullopt;
+    }
+    if (roundsAtBound) {
+        return std::move(rounded.sheets);
+    }
+    if (patterns && atBound(*patterns)) {
+        return std::move(patterns->sheets);
+    }
+
+    // The last sheets of both plans repacked; the better plan is kept, the
+    // rounds' where they tie, so that the patterns never make a plan worse.
     auto repackTails = [&](Round& plan, bool report) {
-        for (int tail = 2; tail < 2 + kTails && !stopped; ++tail) {
+        for (int tail = 2; tail < 2 + kTails && !stopped && !atBound(plan); ++tail) {
             if (tail < static_cast<int>(plan.sheets.size())) {
                 repackTail(plan, static_cast<std::size_t>(tail));
             }
@@ -219,44 +269,23 @@ std::optional<std::vector<SheetLayout>> BoardPacker::pack(
             }
         }
     };
-    // The pattern sheets, seeded with the plan so far; the plan so far with
-    // its last sheets repacked as ever; the pattern plan likewise where it
-    // did better than its seeds. The better of the two is kept, so that
-    // the patterns never make a plan worse.
-    std::optional<Round> patterns;
-    auto patternPlan = [&] {
-        // Patterns pay on lists of few sizes in large numbers; on lists of
-        // many kinds their program is large and gains nothing.
-        if (static_cast<int>(best.sheets.size()) > mLowerBound && mKinds.size() <= kPatternKinds) {
-            patterns = best;
-            if (!tryPatterns(*patterns)) {
-                patterns.reset();
-            }
-        }
-        if (afterRound && !afterRound()) {
-            stopped = true;
-        }
+    if (mThreads > 1 && patterns) {
+        std::thread worker([&] { repackTails(*patterns, false); });
+        repackTails(rounded, true);
+        worker.join();
+    } else {
+        repackTails(rounded, true);
         if (patterns) {
             repackTails(*patterns, true);
         }
-    };
-    Round tails = best;
-    if (mThreads > 1) {
-        std::thread worker([&] { repackTails(tails, false); });
-        patternPlan();
-        worker.join();
-    } else {
-        patternPlan();
-        repackTails(tails, true);
     }
-    best = std::move(tails);
     if (stopped) {
         return std::nullopt;
     }
-    if (patterns && better(*patterns, best)) {
-        best = std::move(*patterns);
+    if (patterns && better(*patterns, rounded)) {
+        return std::move(patterns->sheets);
     }
-    return std::move(best.sheets);
+    return std::move(rounded.sheets);
 }
 
 bool BoardPacker::packAfter(const Round& kept, const std::vector<int>& counts, Round& best,
@@ -304,14 +333,17 @@ void BoardPacker::repackTail(Round& best, std::size_t tail) const {
     (void)packAfter(kept, counts, best, kTailRounds);
 }
 
-bool BoardPacker::tryPatterns(Round& best) const {
+bool BoardPacker::tryPatterns(Round& best, const std::atomic<bool>& cancel) const {
     bool replaced = false;
     std::vector<int> demand;
     for (const PartKind& kind : mKinds) {
         demand.push_back(kind.count);
     }
     const PatternPlanner planner(mKinds, frames(), mStages);
-    for (const PatternStart& start : planner.plan(demand, best.sheets)) {
+    for (const PatternStart& start : planner.plan(demand, best.sheets, cancel)) {
+        if (cancel) {
+            break;
+        }
         Round kept;
         kept.sheets = start.sheets;
         for (const SheetLayout& sheet : kept.sheets) {

@@ -4,6 +4,7 @@
 #include "SheetLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -57,8 +58,8 @@ private:
                    int rounds) const;
     void repackTail(Round& best, std::size_t tail) const;
     // Sheets cut from patterns, the rest packed sheet by sheet; true where
-    // that replaced best.
-    bool tryPatterns(Round& best) const;
+    // that replaced best. Gives up soon after cancel is set.
+    bool tryPatterns(Round& best, const std::atomic<bool>& cancel) const;
     // The area beyond a layout's last strip.
     [[nodiscard]] double rest(const SheetLayout& layout) const;
     // The frames the first cut allows.

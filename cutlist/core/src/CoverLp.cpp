@@ -23,6 +23,7 @@ CoverLp::CoverLp(std::size_t kinds) : mProblem(std::make_unique<Problem>()), mKi
 CoverLp::~CoverLp() = default;
 
 void CoverLp::setDemand(const std::vector<int>& demand) {
+    mDemandChanged = true;
     for (std::size_t i = 0; i < mKinds && i < demand.size(); ++i) {
         glp_set_row_bnds(mProblem->lp, static_cast<int>(i + 1), GLP_LO, demand[i], 0);
     }
@@ -52,7 +53,8 @@ bool CoverLp::solve() {
     glp_smcp parm;
     glp_init_smcp(&parm);
     parm.msg_lev = GLP_MSG_OFF;
-    parm.meth = GLP_DUALP;
+    parm.meth = mDemandChanged ? GLP_DUALP : GLP_PRIMAL;
+    mDemandChanged = false;
     if (glp_simplex(mProblem->lp, &parm) != 0) {
         // A basis spoilt by the changes: start again from a fresh one.
         glp_std_basis(mProblem->lp);

@@ -37,6 +37,10 @@ private:
     std::unique_ptr<Problem> mProblem;
     std::size_t mKinds;
     std::size_t mColumns = 0;
+    // Since the last solve: a new column leaves the basis feasible, for the
+    // primal simplex to go on from; new demands leave it optimal in the
+    // dual, for the dual simplex.
+    bool mDemandChanged = true;
 };
 
 }  // namespace cutlist

@@ -51,6 +51,29 @@ std::optional<std::string> settingsError(const Settings& settings) {
     if (auto error = sheetError(settings.defaultSheet, "")) {
         return error;
     }
+    for (std::size_t i = 0; i < settings.stock.size(); ++i) {
+        const StockItem& item = settings.stock[i];
+        const std::string row = "of stock row " + std::to_string(i + 1) + " ";
+        if (auto error = sheetError(item.size, row)) {
+            return error;
+        }
+        if (item.quantity && *item.quantity < 0) {
+            return "The quantity " + row + "must be 0 or more, not " +
+                   std::to_string(*item.quantity) + ".";
+        }
+        if (!nonNegative(item.price)) {
+            return "The price " + row + "must be a number of 0 or more, not " +
+                   number(item.price) + ".";
+        }
+        if (!nonNegative(item.board.thickness)) {
+            return "The thickness " + row + "must be a number of 0 or more, not " +
+                   number(item.board.thickness) + ".";
+        }
+    }
+    if (!positive(settings.keep.length) || !positive(settings.keep.width)) {
+        return "The keep size must be more than 0 in both directions, not " +
+               number(settings.keep.length) + " x " + number(settings.keep.width) + ".";
+    }
     for (const auto& [board, sheet] : settings.sheets) {
         if (auto error =
                 sheetError(sheet, "for " + board.material + " " + number(board.thickness) + " ")) {

@@ -276,6 +276,20 @@ std::vector<Part> readPartsCsv(std::string_view text) {
     return parts;
 }
 
+std::vector<CsvRecord> readCsvRecords(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        text.remove_prefix(3);
+    }
+    if (const int line = firstBadUtf8Line(text)) {
+        throw CsvError(line, "Row " + std::to_string(line) + " is not UTF-8 text.");
+    }
+    std::vector<CsvRecord> out;
+    for (Record& record : records(text)) {
+        out.push_back({record.line, std::move(record.fields)});
+    }
+    return out;
+}
+
 std::vector<Part> readPartsCsvFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

@@ -20,7 +20,7 @@ constexpr double kWhole = 1e-6;
 constexpr int kBudget = 1500;
 // The rows' work (SheetFiller::work) and the pricers' cells the patterns may
 // take together, so that lists of many sizes stay quick.
-constexpr std::uint64_t kWork = 60'000'000;
+constexpr std::uint64_t kWork = 20'000'000;
 // The rounds of fixing sheets and solving again.
 constexpr int kSteps = 200;
 // With fewer sheets than this left, each step is a point to hand the parts
@@ -116,13 +116,14 @@ void PatternPlanner::offer(CoverLp& lp, std::vector<Column>& pool, const SheetLa
 }
 
 bool PatternPlanner::generate(CoverLp& lp, std::vector<Column>& pool,
-                              const std::vector<int>& demand, int& budget) const {
+                              const std::vector<int>& demand, int& budget,
+                              const std::atomic<bool>& cancel) const {
     std::vector<double> seen;
     for (;;) {
         if (!lp.solve()) {
             return false;
         }
-        if (budget <= 0 || SheetFiller::work() - mStartWork + mPricerWork > kWork) {
+        if (budget <= 0 || SheetFiller::work() - mStartWork + mPricerWork > kWork || cancel) {
             return true;
         }
         // Near the end each pattern gains little: stop when a run of them
@@ -157,7 +158,8 @@ bool PatternPlanner::generate(CoverLp& lp, std::vector<Column>& pool,
 }
 
 std::vector<PatternStart> PatternPlanner::plan(const std::vector<int>& demand,
-                                               const std::vector<SheetLayout>& seeds) const {
+                                               const std::vector<SheetLayout>& seeds,
+                                               const std::atomic<bool>& cancel) const {
     const std::size_t kinds = demand.size();
     const double kerf = mFrames.front()->kerf();
     CoverLp lp(kinds);
@@ -169,9 +171,9 @@ std::vector<PatternStart> PatternPlanner::plan(const std::vector<int>& demand,
     std::vector<PatternStart> starts;
     PatternStart current{{}, demand};
     int budget = kBudget;
-    for (int step = 0; step < kSteps && !none(current.rest); ++step) {
+    for (int step = 0; step < kSteps && !none(current.rest) && !cancel; ++step) {
         lp.setDemand(current.rest);
-        if (!generate(lp, pool, current.rest, budget)) {
+        if (!generate(lp, pool, current.rest, budget, cancel)) {
             break;
         }
         const double sheets = lp.objective();

@@ -5,6 +5,7 @@
 #include "SheetFiller.h"
 #include "SheetLayout.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -31,9 +32,11 @@ public:
                    int stages);
 
     // The points at which to hand over, fewest pattern sheets first. seeds
-    // are layouts that together hold every part, to start from.
+    // are layouts that together hold every part, to start from. Gives up,
+    // with the points found so far, soon after cancel is set.
     [[nodiscard]] std::vector<PatternStart> plan(const std::vector<int>& demand,
-                                                 const std::vector<SheetLayout>& seeds) const;
+                                                 const std::vector<SheetLayout>& seeds,
+                                                 const std::atomic<bool>& cancel) const;
 
 private:
     struct Column {
@@ -46,7 +49,7 @@ private:
     // Adds patterns worth more than a sheet at the program's prices until
     // there are none or the budget is spent; false when the program failed.
     bool generate(CoverLp& lp, std::vector<Column>& pool, const std::vector<int>& demand,
-                  int& budget) const;
+                  int& budget, const std::atomic<bool>& cancel) const;
 
     // Whether to offer a column: the copies it cuts of what is asked, what
     // they are worth.

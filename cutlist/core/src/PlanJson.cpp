@@ -41,18 +41,35 @@ ordered_json sheetJson(const BoardPlan& board, const Sheet& sheet) {
                         {"x2", number(c.x2)},
                         {"y2", number(c.y2)}});
     }
-    return {{"material", board.board.material}, {"thickness", number(board.board.thickness)},
-            {"length", number(sheet.length)},   {"width", number(sheet.width)},
-            {"parts", std::move(parts)},        {"cuts", std::move(cuts)}};
+    // stock: the row of the stock the sheet is cut from, from 1; 0 for the
+    // one unlimited sheet size given without a stock.
+    return {{"material", board.board.material},
+            {"thickness", number(board.board.thickness)},
+            {"stock", sheet.stock},
+            {"length", number(sheet.length)},
+            {"width", number(sheet.width)},
+            {"parts", std::move(parts)},
+            {"cuts", std::move(cuts)}};
 }
 
 }  // namespace
 
 std::string planToJson(const Plan& plan) {
     ordered_json sheets = ordered_json::array();
+    // The rests worth keeping, each naming its sheet by its place in sheets.
+    ordered_json offcuts = ordered_json::array();
     for (const BoardPlan& board : plan.boards) {
         for (const Sheet& sheet : board.sheets) {
             sheets.push_back(sheetJson(board, sheet));
+            for (const Rect& offcut : sheet.offcuts) {
+                offcuts.push_back({{"sheet", sheets.size()},
+                                   {"x", number(offcut.x)},
+                                   {"y", number(offcut.y)},
+                                   {"length", number(offcut.length)},
+                                   {"width", number(offcut.width)},
+                                   {"material", board.board.material},
+                                   {"thickness", number(board.board.thickness)}});
+            }
         }
     }
     // Per board the two shares of the parts (of the whole sheets, and of the
@@ -70,11 +87,14 @@ std::string planToJson(const Plan& plan) {
     }
     ordered_json unplaced = ordered_json::array();
     for (const Unplaced& u : plan.unplaced) {
-        unplaced.push_back(
-            {{"label", u.label}, {"length", number(u.length)}, {"width", number(u.width)}});
+        unplaced.push_back({{"label", u.label},
+                            {"length", number(u.length)},
+                            {"width", number(u.width)},
+                            {"reason", u.noStock ? "no stock" : "too large"}});
     }
     ordered_json root = {{"sheets", std::move(sheets)},
                          {"unplaced", std::move(unplaced)},
+                         {"offcuts", std::move(offcuts)},
                          {"bound", plan.bound()},
                          {"boards", std::move(boards)}};
     // Labels come from the user's file; replace rather than throw on text

@@ -80,7 +80,8 @@ double SheetLayout::usedA(double kerf) const {
 }
 
 Sheet sheetFromLayout(const SheetLayout& layout, const SheetGeometry& g,
-                      const std::vector<KindName>& kinds, bool keepLeftover) {
+                      const std::vector<KindName>& kinds, bool keepLeftover,
+                      const SheetSize& keep) {
     Sheet sheet;
     sheet.length = g.length;
     sheet.width = g.width;
@@ -89,6 +90,20 @@ Sheet sheetFromLayout(const SheetLayout& layout, const SheetGeometry& g,
     const double sizeB = (layout.aAlongLength ? g.width : g.length) - 2 * g.trim;
     FrameWriter out(layout, g, sheet);
     trimCuts(sheet, g);
+    // The rests that are worth keeping, each cut free by the cut that ends
+    // its strip or row.
+    std::vector<Rect> rests;
+    auto rest = [&](double a, double b, double sizeOfA, double sizeOfB) {
+        if (sizeOfA <= kEps || sizeOfB <= kEps) {
+            return;
+        }
+        const Rect rect = out.rect(a, b, sizeOfA, sizeOfB);
+        const bool kept = (rect.length + kEps >= keep.length && rect.width + kEps >= keep.width) ||
+                          (rect.length + kEps >= keep.width && rect.width + kEps >= keep.length);
+        if (kept) {
+            rests.push_back(rect);
+        }
+    };
 
     double stripA = 0;
     for (const LayoutStrip& strip : layout.strips) {
@@ -120,8 +135,17 @@ Sheet sheetFromLayout(const SheetLayout& layout, const SheetGeometry& g,
             }
             rowB = rowEnd + k;
         }
+        rest(stripA, rowB, strip.width, sizeB - rowB);
         stripA = stripEnd + k;
     }
+    if (!layout.strips.empty()) {
+        rest(stripA, 0, sizeA - stripA, sizeB);
+        // The rest beyond the strips first: on the last sheet it is the leftover.
+        if (!rests.empty() && rests.back() == out.rect(stripA, 0, sizeA - stripA, sizeB)) {
+            std::rotate(rests.begin(), rests.end() - 1, rests.end());
+        }
+    }
+    sheet.offcuts = std::move(rests);
 
     double leftoverArea = 0;
     if (keepLeftover && !layout.strips.empty()) {

@@ -54,8 +54,10 @@ struct KindName {
 
 // The placed parts, the cuts in saw order and the areas of a laid-out sheet.
 // With keepLeftover the rest beyond the last strip is kept as one rectangle
-// instead of being counted as waste.
+// instead of being counted as waste. The rests at least keep in size, either
+// way round, are the sheet's offcuts.
 [[nodiscard]] Sheet sheetFromLayout(const SheetLayout& layout, const SheetGeometry& geometry,
-                                    const std::vector<KindName>& kinds, bool keepLeftover);
+                                    const std::vector<KindName>& kinds, bool keepLeftover,
+                                    const SheetSize& keep = Settings{}.keep);
 
 }  // namespace cutlist
