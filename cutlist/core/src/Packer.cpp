@@ -1,5 +1,6 @@
 #include "Packer.h"
 
+#include "Banding.h"
 #include "BoardPacker.h"
 #include "LpBound.h"
 
@@ -57,7 +58,8 @@ double areaBound(const std::vector<Part>& parts, const Board& board, const Setti
     double area = 0;
     for (const Part& part : parts) {
         if (part.board() == board) {
-            area += part.quantity * part.length * part.width;
+            const CutSize cut = cutSize(part, settings);
+            area += part.quantity * cut.length * cut.width;
         }
     }
     return usable > 0 ? area / usable : 0;
@@ -75,6 +77,9 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
     }
     for (const Part& part : parts) {
         if (auto error = partError(part)) {
+            throw PackError(*error);
+        }
+        if (auto error = bandingError(part, settings)) {
             throw PackError(*error);
         }
     }
@@ -97,16 +102,19 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         std::vector<PartKind> kinds;
         for (std::size_t row : board.rows) {
             const Part& part = parts[row];
-            const bool fitsAsIs = fits(part.length, part.width, sizeX, sizeY);
-            const bool fitsTurned = !part.grain && fits(part.width, part.length, sizeX, sizeY);
+            // The saw cuts a banded part smaller than its finished size: the
+            // sheets hold the cut size.
+            const CutSize cut = cutSize(part, settings);
+            const bool fitsAsIs = fits(cut.length, cut.width, sizeX, sizeY);
+            const bool fitsTurned = !part.grain && fits(cut.width, cut.length, sizeX, sizeY);
             if (fitsAsIs || fitsTurned) {
-                kinds.push_back({part.length, part.width, part.grain, part.quantity});
+                kinds.push_back({cut.length, cut.width, part.grain, part.quantity});
                 job.copies += part.quantity;
                 job.rows.push_back(row);
             } else {
                 for (int copy = 0; copy < part.quantity; ++copy) {
                     result.unplaced.push_back(
-                        {row, part.label, part.length, part.width, board.board});
+                        {row, part.label, cut.length, cut.width, board.board});
                 }
             }
         }
