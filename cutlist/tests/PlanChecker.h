@@ -12,7 +12,10 @@ namespace cutlist::test {
 // each: a copy placed twice or lost, a part outside the trimmed sheet, parts
 // overlapping or closer than a kerf, a layout that needs more guillotine
 // stages than allowed, a grain part turned, a part reported unplaced that
-// fits, cuts through parts, figures that do not add up.
+// fits, cuts through parts, figures that do not add up, a saw order not
+// numbered 1..n, a cut that splits a piece at a lower stage than the cut that
+// made it or misses the piece it should go across. Parts are placed at their
+// cut size.
 [[nodiscard]] std::vector<std::string> planFaults(const std::vector<Part>& parts,
                                                   const Settings& settings, const Plan& plan);
 

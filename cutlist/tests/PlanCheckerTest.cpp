@@ -21,7 +21,7 @@ Fixture soundPlan() {
     f.settings.kerf = 4;
     f.settings.trim = 10;
     f.settings.stages = 2;
-    f.parts = {{400, 200, 2, "A", "", 0, false}, {300, 500, 1, "B", "", 0, true}};
+    f.parts = {{400, 200, 2, "A", "", 0, false, {}}, {300, 500, 1, "B", "", 0, true, {}}};
     BoardPlan board;
     board.sheetSize = f.settings.defaultSheet;
     Sheet sheet;
@@ -62,7 +62,7 @@ TEST(PlanChecker, FindsEachFault) {
         {"a copy lost", [](Fixture& f) { f.parts[0].quantity = 3; }},
         {"fits but unplaced",
          [](Fixture& f) {
-             f.parts.push_back({100, 100, 1, "C", "", 0, false});
+             f.parts.push_back({100, 100, 1, "C", "", 0, false, {}});
              f.plan.unplaced.push_back({2, "C", 100, 100, {}});
          }},
         {"three stages where two are allowed",
@@ -70,7 +70,7 @@ TEST(PlanChecker, FindsEachFault) {
              // Two A side by side in a row of the first strip.
              Sheet& s = f.plan.boards[0].sheets[0];
              s.parts[1].rect = {10, 214, 190, 200};
-             f.parts.push_back({190, 200, 1, "A2", "", 0, false});
+             f.parts.push_back({190, 200, 1, "A2", "", 0, false, {}});
              s.parts.push_back({3, "A2", {204, 214, 190, 200}, false, false});
              s.parts[1] = {3, "A2", {10, 214, 190, 200}, false, false};
              f.parts[0].quantity = 1;
@@ -83,6 +83,17 @@ TEST(PlanChecker, FindsEachFault) {
              s.cuts.push_back({200, 10, 200, 590, 1});
              s.cutLength = 580;
          }},
+        {"a cut that stops inside the piece it splits",
+         [](Fixture& f) {
+             Sheet& s = f.plan.boards[0].sheets[0];
+             s.cuts.push_back({850, 0, 850, 300, 1});
+             s.cutLength = 300;
+         }},
+        {"a banded part placed at its finished size",
+         [](Fixture& f) {
+             f.settings.bands = {{"PVC 2", 2, 0}};
+             f.parts[1].edges[L1] = "PVC 2";
+         }},
     };
     for (const auto& c : cases) {
         Fixture f = soundPlan();
@@ -94,7 +105,7 @@ TEST(PlanChecker, FindsEachFault) {
 TEST(PlanChecker, SeesAPinwheelIsNoGuillotineLayout) {
     Fixture f = soundPlan();
     f.settings.stages = 9;
-    f.parts = {{300, 100, 4, "Arm", "", 0, false}, {100, 100, 1, "Hub", "", 0, false}};
+    f.parts = {{300, 100, 4, "Arm", "", 0, false, {}}, {100, 100, 1, "Hub", "", 0, false, {}}};
     Sheet& s = f.plan.boards[0].sheets[0];
     // Four arms around a hub, each arm blocking the cut of the next.
     s.parts = {{0, "Arm", {10, 10, 300, 100}, false, false},
