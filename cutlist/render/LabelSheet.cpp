@@ -51,7 +51,10 @@ QString edgesCode(const Part& part) {
     }
     QStringList out;
     for (const auto& [band, edges] : groups) {
-        out << QString::fromStdString(band) + QStringLiteral(": ") + edges.join(QLatin1Char(' '));
+        // A fully edged part, such as a door, reads shorter.
+        const QString which =
+            edges.size() == edgeCount ? QStringLiteral("all 4") : edges.join(QLatin1Char(' '));
+        out << QString::fromStdString(band) + QStringLiteral(": ") + which;
     }
     return out.join(QStringLiteral("; "));
 }

@@ -183,7 +183,7 @@ void drawCutTable(QPainter& painter, const QRectF& area, const std::vector<SawCu
     const double lineHeight = size * 1.3;
     const int perBlock = static_cast<int>(cuts.size() + blocks - 1) / blocks;
     const double blockWidth = area.width() / blocks;
-    const double columns[] = {0, 0.18, 0.36, 0.68};
+    const double columns[] = {0, 0.2, 0.46, 0.74};
     auto cell = [&](double left, double y, int column, const QString& text, bool bold) {
         QFont font = painter.font();
         font.setBold(bold);
