@@ -267,7 +267,8 @@ const QByteArray kBanded =
     "716,396,2,\"Door, left \"\"A\"\"\",Oak,18,1,PVC 2,PVC 2,PVC 2,PVC 2\n"
     "564,300,3,Polka3,Oak,18,0,PVC 0.4,,,\n"
     "720,560,2,Side,Oak,18,0,,,,\n"
-    "500,150,4,Drawer side,Birch,12,0,,,,\n";
+    "500,150,4,Drawer side,Birch,12,0,,,,\n"
+    "900,300,1,Worktop upstand behind the sink and the hob,Birch,12,0,,,,\n";
 
 // The text each label's QR code must carry: caption, finished size, sheet
 // and place on the sheet, as the JSON numbers them.
@@ -320,7 +321,7 @@ TEST_F(CutTool, EveryWriterWritesOnePlanThatItsReaderReadsBack) {
             EXPECT_EQ(cut["n"], ++n);
         }
     }
-    ASSERT_EQ(copies, 11);
+    ASSERT_EQ(copies, 12);
 
     const int svgs = static_cast<int>(QDir(path("svg")).entryList({"*.svg"}).size());
     EXPECT_GE(svgs, 2);
@@ -343,6 +344,15 @@ TEST_F(CutTool, EveryWriterWritesOnePlanThatItsReaderReadsBack) {
     }
     EXPECT_EQ(decoded, expectedCodes(plan));
 
+    // A long caption ends in an ellipsis inside its label; its code keeps it whole.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path("labels.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains(QStringLiteral("Worktop"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("…"))) << words.toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("the hob"))) << words.toStdString();
+
     QFile ptxFile(path("plan.ptx"));
     ASSERT_TRUE(ptxFile.open(QIODevice::ReadOnly));
     cutlist::test::PtxReading ptx = cutlist::test::readPtx(ptxFile.readAll().toStdString());
@@ -353,7 +363,7 @@ TEST_F(CutTool, EveryWriterWritesOnePlanThatItsReaderReadsBack) {
     QFile csv(path("cutlist.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(rows.size(), 5);
+    ASSERT_EQ(rows.size(), 6);
     EXPECT_EQ(rows[1],
               QStringLiteral(
                   "\"Door, left \"\"A\"\"\",716,396,712,392,2,Oak,18,1,PVC 2,PVC 2,PVC 2,PVC 2"));
