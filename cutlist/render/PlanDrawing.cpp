@@ -1,5 +1,9 @@
 #include "PlanDrawing.h"
 
+#include "Banding.h"
+#include "CutSequence.h"
+#include "Estimate.h"
+
 #include <QCoreApplication>
 
 #include <QFontMetricsF>
@@ -8,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace cutlist {
 
@@ -46,11 +51,52 @@ double fittingSize(QPainter& painter, const QStringList& lines, double width, do
     return size < most * 0.2 ? 0 : size;
 }
 
-void drawPart(QPainter& painter, const QRectF& box, const Placement& placed, double lineWidth,
-              double largestFont) {
+// Each banded edge as a thick line just inside its side. Unturned, the part's
+// length runs along x: L1 is its side at the lesser y, L2 the other, W1 its
+// side at the lesser x. Turned, L1 is its side at the lesser x and W1 at the
+// lesser y.
+void drawBands(QPainter& painter, const QRectF& box, const Placement& placed, const Part& part,
+               double lineWidth) {
+    const double thick = std::max(lineWidth * 4, std::min(box.width(), box.height()) * 0.04);
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x20, 0x50, 0xC0));
+    for (int e = 0; e < edgeCount; ++e) {
+        if (part.edges[static_cast<std::size_t>(e)].empty()) {
+            continue;
+        }
+        const bool alongLength = e == L1 || e == L2;
+        const bool first = e == L1 || e == W1;
+        // Whether the edge runs along the sheet's x.
+        const bool alongX = alongLength != placed.turned;
+        QRectF side = box;
+        if (alongX) {
+            side.setHeight(thick);
+            if (!first) {
+                side.moveBottom(box.bottom());
+            }
+        } else {
+            side.setWidth(thick);
+            if (!first) {
+                side.moveRight(box.right());
+            }
+        }
+        painter.drawRect(side);
+    }
+    painter.restore();
+}
+
+void drawPart(QPainter& painter, const QRectF& box, const Placement& placed, const Part* part,
+              int number, double lineWidth, double largestFont) {
     painter.setPen(QPen(Qt::black, lineWidth));
     painter.setBrush(QColor(0xF4, 0xE8, 0xD0));
     painter.drawRect(box);
+    const bool banded =
+        part != nullptr && std::any_of(part->edges.begin(), part->edges.end(),
+                                       [](const std::string& edge) { return !edge.empty(); });
+    if (banded) {
+        drawBands(painter, box, placed, *part, lineWidth);
+    }
     if (placed.grain) {
         // Grain: fine lines along the part's length, which is the sheet's length.
         painter.setPen(QPen(QColor(0xA0, 0x78, 0x40), lineWidth * 0.7));
@@ -63,10 +109,18 @@ void drawPart(QPainter& painter, const QRectF& box, const Placement& placed, dou
     const double ownLength = placed.turned ? placed.rect.width : placed.rect.length;
     const double ownWidth = placed.turned ? placed.rect.length : placed.rect.width;
     QStringList lines;
-    if (!placed.label.empty()) {
-        lines << QString::fromStdString(placed.label);
+    // The part's number on its sheet, as its label gives it.
+    const QString prefix = number > 0 ? QStringLiteral("#%1 ").arg(number) : QString();
+    if (!placed.label.empty() || number > 0) {
+        lines << prefix + QString::fromStdString(placed.label);
     }
-    lines << sizeText(ownLength, ownWidth);
+    if (banded) {
+        // The finished size first, as on the drawing; the saw's size below.
+        lines << sizeText(part->length, part->width)
+              << QStringLiteral("✂ ") + sizeText(ownLength, ownWidth);
+    } else {
+        lines << sizeText(ownLength, ownWidth);
+    }
     // Upright along a tall narrow part, where it reads larger that way.
     const double most = std::min(std::max(box.width(), box.height()) * 0.22, largestFont);
     const double across = fittingSize(painter, lines, box.width(), box.height(), most);
@@ -89,6 +143,100 @@ void drawPart(QPainter& painter, const QRectF& box, const Placement& placed, dou
     painter.restore();
 }
 
+// Each cut's number in a small box on the middle of its line.
+void drawCutNumbers(QPainter& painter, const std::vector<SawCut>& cuts,
+                    const std::function<QPointF(double, double)>& toPage, double size) {
+    painter.save();
+    setPixelSize(painter, size);
+    const QFontMetricsF metrics(painter.font(), painter.device());
+    for (const SawCut& c : cuts) {
+        const QPointF middle = toPage((c.cut.x1 + c.cut.x2) / 2, (c.cut.y1 + c.cut.y2) / 2);
+        const QString text = QString::number(c.n);
+        const double w = metrics.horizontalAdvance(text) + size * 0.4;
+        const double h = metrics.height();
+        const QRectF tag(middle.x() - w / 2, middle.y() - h / 2, w, h);
+        painter.setPen(QPen(QColor(0xB0, 0x20, 0x20), size * 0.08));
+        painter.setBrush(Qt::white);
+        painter.drawRect(tag);
+        painter.setPen(QColor(0xB0, 0x20, 0x20));
+        painter.drawText(tag, Qt::AlignCenter, text);
+    }
+    painter.restore();
+}
+
+// The sheet's cuts as a table: number, stage, the size taken off the piece
+// (the fence setting) and the cut's length.
+void drawCutTable(QPainter& painter, const QRectF& area, const std::vector<SawCut>& cuts,
+                  const PlanTexts& texts, double largestFont) {
+    painter.save();
+    const QStringList head{texts.cutNumber, texts.cutStage, texts.cutPosition, texts.cutLengthMm};
+    // As many table columns side by side as the rows need at a readable size.
+    const int rows = static_cast<int>(cuts.size()) + 1;
+    int blocks = 1;
+    double size = std::min(largestFont, area.height() / (rows * 1.3));
+    while (size < largestFont * 0.45 && blocks < 4) {
+        ++blocks;
+        const int perBlock = (rows - 1 + blocks - 1) / blocks + 1;
+        size = std::min(largestFont, area.height() / (perBlock * 1.3));
+    }
+    setPixelSize(painter, size);
+    const double lineHeight = size * 1.3;
+    const int perBlock = static_cast<int>(cuts.size() + blocks - 1) / blocks;
+    const double blockWidth = area.width() / blocks;
+    const double columns[] = {0, 0.2, 0.46, 0.74};
+    auto cell = [&](double left, double y, int column, const QString& text, bool bold) {
+        QFont font = painter.font();
+        font.setBold(bold);
+        painter.setFont(font);
+        const double from = left + blockWidth * columns[column];
+        const double to = column < 3 ? left + blockWidth * columns[column + 1] : left + blockWidth;
+        painter.drawText(QRectF(from, y, to - from - size * 0.3, lineHeight),
+                         Qt::AlignRight | Qt::AlignVCenter, text);
+    };
+    painter.setPen(Qt::black);
+    for (int b = 0; b < blocks; ++b) {
+        const double left = area.left() + b * blockWidth;
+        double y = area.top();
+        for (int c = 0; c < 4; ++c) {
+            cell(left, y, c, head[c], true);
+        }
+        y += lineHeight;
+        for (int i = b * perBlock; i < std::min<int>((b + 1) * perBlock, cuts.size()); ++i) {
+            const SawCut& cut = cuts[static_cast<std::size_t>(i)];
+            cell(left, y, 0, QString::number(cut.n), false);
+            cell(left, y, 1, QString::number(cut.stage), false);
+            cell(left, y, 2, mm(cut.position), false);
+            cell(left, y, 3, mm(std::round(cut.cut.length() * 10) / 10), false);
+            y += lineHeight;
+        }
+    }
+    painter.restore();
+}
+
+// The numbers in the whole plan of the sheets a page shows, as the labels
+// give them: "S3", "S3–S5" or "S3, S6".
+QString planSheetNumbers(const Plan& plan, const SheetPage& page) {
+    int before = 0;
+    for (std::size_t b = 0; b < page.board; ++b) {
+        before += static_cast<int>(plan.boards[b].sheets.size());
+    }
+    const std::vector<Sheet>& sheets = plan.boards[page.board].sheets;
+    std::vector<int> numbers;
+    for (std::size_t s = page.sheet; s < sheets.size(); ++s) {
+        if (s == page.sheet || sameLayout(sheets[page.sheet], sheets[s])) {
+            numbers.push_back(before + static_cast<int>(s) + 1);
+        }
+    }
+    if (numbers.size() > 1 && numbers.back() - numbers.front() + 1 == int(numbers.size())) {
+        return QStringLiteral("S%1–S%2").arg(numbers.front()).arg(numbers.back());
+    }
+    QStringList texts;
+    for (const int n : numbers) {
+        texts << QStringLiteral("S%1").arg(n);
+    }
+    return texts.join(QStringLiteral(", "));
+}
+
 }  // namespace
 
 QString boardName(const Board& board) {
@@ -102,6 +250,14 @@ QString boardName(const Board& board) {
 
 void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, const SheetPage& page,
                    const PlanTexts& texts) {
+    CutJob job;
+    job.plan = plan;
+    drawSheetPage(painter, target, job, page, texts, false);
+}
+
+void drawSheetPage(QPainter& painter, const QRectF& target, const CutJob& job,
+                   const SheetPage& page, const PlanTexts& texts, bool cutTable) {
+    const Plan& plan = job.plan;
     const BoardPlan& board = plan.boards.at(page.board);
     const Sheet& sheet = board.sheets.at(page.sheet);
     painter.save();
@@ -123,6 +279,9 @@ void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, co
     if (page.count > 1) {
         heading += QStringLiteral("   × %1").arg(page.count);
     }
+    if (!job.parts.empty()) {
+        heading += QStringLiteral("   ") + planSheetNumbers(plan, page);
+    }
     painter.setPen(Qt::black);
     painter.drawText(QRectF(target.left(), target.top(), target.width(), lineHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, heading);
@@ -138,8 +297,16 @@ void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, co
     painter.drawText(QRectF(target.left(), target.top() + lineHeight, target.width(), lineHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, figures);
 
-    // The sheet to scale below it.
-    const QRectF area = target.adjusted(0, 2.5 * lineHeight, 0, 0);
+    // The sheet to scale below it, the table of its cuts beside it.
+    const std::vector<SawCut> cuts = sawOrder(sheet, job.settings.kerf);
+    QRectF area = target.adjusted(0, 2.5 * lineHeight, 0, 0);
+    if (cutTable && !cuts.empty()) {
+        const double tableWidth = target.width() * 0.24;
+        drawCutTable(painter,
+                     QRectF(area.right() - tableWidth, area.top(), tableWidth, area.height()), cuts,
+                     texts, headingSize * 0.7);
+        area.setRight(area.right() - tableWidth - headingSize);
+    }
     const double scale = std::min(area.width() / sheet.length, area.height() / sheet.width);
     if (scale <= 0) {
         painter.restore();
@@ -172,9 +339,19 @@ void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, co
             painter.drawText(rest, Qt::AlignCenter, lines.front());
         }
     }
-    for (const Placement& placed : sheet.parts) {
-        drawPart(painter, toPage(placed.rect), placed, lineWidth, 1.5 * headingSize);
+    for (std::size_t i = 0; i < sheet.parts.size(); ++i) {
+        const Placement& placed = sheet.parts[i];
+        const Part* part = job.part(placed.part);
+        drawPart(painter, toPage(placed.rect), placed, part,
+                 part != nullptr ? static_cast<int>(i) + 1 : 0, lineWidth, 1.5 * headingSize);
     }
+    // Small enough to sit in a kerf's neighbourhood, large enough to read.
+    const double numberSize = std::clamp(std::min(sheet.length, sheet.width) * scale / 40,
+                                         headingSize * 0.35, headingSize * 0.6);
+    drawCutNumbers(
+        painter, cuts,
+        [&](double x, double y) { return QPointF(origin.x() + x * scale, origin.y() + y * scale); },
+        numberSize);
     painter.restore();
 }
 
@@ -185,6 +362,14 @@ QString optimalityText(const BoardPlan& board, const PlanTexts& texts) {
 
 void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
                  const PlanTexts& texts) {
+    CutJob job;
+    job.plan = plan;
+    drawSummary(painter, target, job, texts);
+}
+
+void drawSummary(QPainter& painter, const QRectF& target, const CutJob& job,
+                 const PlanTexts& texts) {
+    const Plan& plan = job.plan;
     painter.save();
     painter.setPen(Qt::black);
     setPixelSize(painter, std::max(target.height() * 0.045, 1.0));
@@ -234,6 +419,37 @@ void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
                  boardName(part.board)},
                 false);
         }
+    }
+    const std::vector<BandLength> bands = bandLengths(job.parts, job.settings);
+    if (!bands.empty()) {
+        y += lineHeight;
+        row({texts.bands, texts.bandThickness, texts.bandLength}, true);
+        for (const BandLength& band : bands) {
+            row({QString::fromStdString(band.name), mm(band.thickness) + QStringLiteral(" mm"),
+                 QStringLiteral("%1 m").arg(band.length / 1000, 0, 'f', 2)},
+                false);
+        }
+    }
+    if (hasPrices(job)) {
+        const Estimate e = estimate(job);
+        const auto money = [](double v) { return QString::number(v, 'f', 2); };
+        y += lineHeight;
+        row({texts.estimate}, true);
+        for (const Estimate::BoardCost& b : e.boards) {
+            row({boardName(b.board),
+                 QCoreApplication::translate("PlanDrawing", "%n sheet(s)", nullptr, b.sheets),
+                 money(b.cost)},
+                false);
+        }
+        for (const Estimate::BandCost& b : e.bands) {
+            row({QString::fromStdString(b.name), QStringLiteral("%1 m").arg(b.metres, 0, 'f', 2),
+                 money(b.cost)},
+                false);
+        }
+        row({texts.cutLength, QStringLiteral("%1 m").arg(e.cutMetres, 0, 'f', 2), money(e.cutCost)},
+            false);
+        row({texts.total, QString(), money(e.total)}, true);
+        row({texts.estimateNote}, false);
     }
     painter.restore();
 }

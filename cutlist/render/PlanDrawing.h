@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CutJob.h"
 #include "CutPlan.h"
 #include "SheetPages.h"
 
@@ -27,6 +28,18 @@ struct PlanTexts {
     QString optimal = QStringLiteral("optimal");
     // %1 the sheets more than the board's bound.
     QString nearOptimal = QStringLiteral("at most %1 more than optimal");
+    // The table of a sheet's cuts.
+    QString cutNumber = QStringLiteral("No.");
+    QString cutStage = QStringLiteral("Stage");
+    QString cutPosition = QStringLiteral("Size off");
+    QString cutLengthMm = QStringLiteral("Length");
+    QString bands = QStringLiteral("Edge band");
+    QString bandThickness = QStringLiteral("Thickness");
+    QString bandLength = QStringLiteral("To order");
+    QString estimate = QStringLiteral("Estimate of materials");
+    QString total = QStringLiteral("Total");
+    QString estimateNote =
+        QStringLiteral("An estimate of materials from the prices set, not a quote.");
 };
 
 // The caption of a board, e.g. "Oak 18 mm".
@@ -41,10 +54,19 @@ struct PlanTexts {
 // its length, the waste shaded and the leftover outlined.
 void drawSheetPage(QPainter& painter, const QRectF& target, const Plan& plan, const SheetPage& page,
                    const PlanTexts& texts = {});
+// The same with the parts' rows: a banded part shows its finished size, its
+// cut size and each banded edge as a thick line on its side. Each cut shows
+// its number in the saw's order; with cutTable the page lists the cuts
+// beside the sheet.
+void drawSheetPage(QPainter& painter, const QRectF& target, const CutJob& job,
+                   const SheetPage& page, const PlanTexts& texts = {}, bool cutTable = false);
 
 // Draws the summary: per board its sheet size, the number of sheets, the use
 // in % and the total cut length, then the parts that could not be placed.
 void drawSummary(QPainter& painter, const QRectF& target, const Plan& plan,
+                 const PlanTexts& texts = {});
+// The same, then the bands to order and, where prices are set, the estimate.
+void drawSummary(QPainter& painter, const QRectF& target, const CutJob& job,
                  const PlanTexts& texts = {});
 
 }  // namespace cutlist

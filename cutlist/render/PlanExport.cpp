@@ -38,6 +38,19 @@ int pdfPageCount(const Plan& plan) {
 }
 
 void writePlanPdf(const Plan& plan, const QString& path, const PlanTexts& texts) {
+    CutJob job;
+    job.plan = plan;
+    writePlanPdf(job, path, texts);
+}
+
+QStringList writePlanSvgs(const Plan& plan, const QString& folder, const PlanTexts& texts) {
+    CutJob job;
+    job.plan = plan;
+    return writePlanSvgs(job, folder, texts);
+}
+
+void writePlanPdf(const CutJob& job, const QString& path, const PlanTexts& texts) {
+    const Plan& plan = job.plan;
     QSaveFile file(path);
     openForWriting(file);
     {
@@ -52,17 +65,18 @@ void writePlanPdf(const Plan& plan, const QString& path, const PlanTexts& texts)
             fail(QStringLiteral("Cannot draw into"), path, QStringLiteral("no PDF painter"));
         }
         const QRectF page(0, 0, writer.width(), writer.height());
-        drawSummary(painter, page, plan, texts);
+        drawSummary(painter, page, job, texts);
         for (const SheetPage& sheetPage : sheetPages(plan)) {
             writer.newPage();
-            drawSheetPage(painter, page, plan, sheetPage, texts);
+            drawSheetPage(painter, page, job, sheetPage, texts, true);
         }
         painter.end();
     }
     commit(file);
 }
 
-QStringList writePlanSvgs(const Plan& plan, const QString& folder, const PlanTexts& texts) {
+QStringList writePlanSvgs(const CutJob& job, const QString& folder, const PlanTexts& texts) {
+    const Plan& plan = job.plan;
     const QDir dir(folder);
     if (!dir.exists()) {
         fail(QStringLiteral("Cannot write into"), folder, QStringLiteral("no such folder"));
@@ -89,7 +103,7 @@ QStringList writePlanSvgs(const Plan& plan, const QString& folder, const PlanTex
             if (!painter.begin(&svg)) {
                 fail(QStringLiteral("Cannot draw into"), path, QStringLiteral("no SVG painter"));
             }
-            drawSheetPage(painter, QRectF(10, 10, width - 20, height - 20), plan, page, texts);
+            drawSheetPage(painter, QRectF(10, 10, width - 20, height - 20), job, page, texts);
             painter.end();
         }
         commit(file);

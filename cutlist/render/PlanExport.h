@@ -24,10 +24,14 @@ public:
 // per group of identical sheets. The file appears only when complete. Throws
 // ExportError.
 void writePlanPdf(const Plan& plan, const QString& path, const PlanTexts& texts = {});
+// The same with the parts' rows and prices: bands and the estimate on the
+// summary, finished and cut sizes and a table of each sheet's cuts.
+void writePlanPdf(const CutJob& job, const QString& path, const PlanTexts& texts = {});
 
 // Writes one SVG file per group of identical sheets into folder, which must
 // exist, named sheet-001.svg, sheet-002.svg, ... Returns the files' paths.
 // Throws ExportError.
 QStringList writePlanSvgs(const Plan& plan, const QString& folder, const PlanTexts& texts = {});
+QStringList writePlanSvgs(const CutJob& job, const QString& folder, const PlanTexts& texts = {});
 
 }  // namespace cutlist

@@ -1,7 +1,10 @@
+#include "PtxReader.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <set>
 
 #include <QDir>
 #include <QFile>
@@ -211,6 +214,18 @@ TEST_F(CutTool, RefusesBadInputAndWritesNothing) {
         {header + "100,100,1,A\n", {"--first-cut", "across"}, "--first-cut"},
         {header + "100,100,1,A\n", {"--time-limit", "0"}, "--time-limit"},
         {header + "100,100,1,A\n", {"--threads", "1.5"}, "--threads"},
+        {"Length,Width,Qty,Label,L1\n100,100,1,A,PVC 2\n100,100,1,B,Veneer\n",
+         {"--band", "PVC 2=2"},
+         "row 3 names the band \"Veneer\""},
+        {"Length,Width,Qty,Label,L1\n100,100,1,A,PVC 2\n", {}, "row 2 names the band"},
+        {header + "100,100,1,A\n", {"--band", "PVC"}, "--band needs NAME=THICKNESS"},
+        {header + "100,100,1,A\n", {"--band-allowance", "-1"}, "--band-allowance"},
+        {header + "100,100,1,A\n", {"--label-grid", "0x8"}, "--label-grid"},
+        {header + "100,100,1,A\n", {"--label-size", "80x37"}, "--label-page"},
+        {header + "100,100,1,A\n", {"--label-gaps", "-1x0"}, "--label-gaps"},
+        {"Length,Width,Qty,Label,L1,L2\n100,3,1,Strip,PVC 2,PVC 2\n",
+         {"--band", "PVC 2=2"},
+         "\"Strip\""},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -235,12 +250,133 @@ TEST_F(CutTool, RefusesBadInputAndWritesNothing) {
     EXPECT_EQ(run({"missing.csv"}).exitCode, 2);
 }
 
+// Every writer that cannot write says which path and leaves no file behind.
 TEST_F(CutTool, SaysWhenAFileCannotBeWritten) {
     write("parts.csv", "Length,Width,Qty,Label\n500,300,4,Shelf\n");
-    const Result result = run({"--json", "no/such/folder/plan.json", "parts.csv"});
+    write("file", "a file where a folder should be");
+    for (const char* writer : {"json", "pdf", "svg", "labels", "ptx", "csv"}) {
+        const QString out = QStringLiteral("file/out.") + QLatin1String(writer);
+        const Result result = run({QStringLiteral("--") + QLatin1String(writer), out, "parts.csv"});
+        EXPECT_EQ(result.exitCode, 1) << writer;
+        EXPECT_TRUE(result.err.contains(out)) << result.err.toStdString();
+        EXPECT_EQ(outputs(), (QStringList{"file", "parts.csv"})) << writer;
+    }
+}
+
+const QByteArray kBanded =
+    "Length,Width,Qty,Label,Material,Thickness,Grain,L1,L2,W1,W2\n"
+    "716,396,2,\"Door, left \"\"A\"\"\",Oak,18,1,PVC 2,PVC 2,PVC 2,PVC 2\n"
+    "564,300,3,Polka3,Oak,18,0,PVC 0.4,,,\n"
+    "720,560,2,Side,Oak,18,0,,,,\n"
+    "500,150,4,Drawer side,Birch,12,0,,,,\n"
+    "900,300,1,Worktop upstand behind the sink and the hob,Birch,12,0,,,,\n";
+
+// The text each label's QR code must carry: caption, finished size, sheet
+// and place on the sheet, as the JSON numbers them.
+std::multiset<std::string> expectedCodes(const nlohmann::json& plan) {
+    std::multiset<std::string> codes;
+    int sheetNumber = 0;
+    for (const auto& sheet : plan["sheets"]) {
+        ++sheetNumber;
+        int number = 0;
+        for (const auto& part : sheet["parts"]) {
+            ++number;
+            codes.insert(part["label"].get<std::string>() + ";" + part["finish_length"].dump() +
+                         "x" + part["finish_width"].dump() + "x" + sheet["thickness"].dump() +
+                         ";S" + std::to_string(sheetNumber) + "#" + std::to_string(number));
+        }
+    }
+    return codes;
+}
+
+// Every writer of the list on one plan, each file read back by a reader of
+// its own: the JSON parsed, the PDFs by pdfinfo, every label's QR code by
+// zbarimg from a 200 dpi rendering, the saw file by a strict reader of its
+// layout, the cut list as CSV.
+TEST_F(CutTool, EveryWriterWritesOnePlanThatItsReaderReadsBack) {
+    const Result help = run({"--help"});
+    for (const char* writer : {"--json", "--pdf", "--svg", "--labels", "--ptx", "--csv"}) {
+        EXPECT_TRUE(help.out.contains(QLatin1String(writer))) << writer;
+    }
+    EXPECT_TRUE(help.out.contains(QStringLiteral("has not been checked")));
+    EXPECT_TRUE(help.out.contains(QStringLiteral("not a quote")));
+
+    write("parts.csv", kBanded);
+    const Result result =
+        run({"--band", "PVC 2=2:0.9", "--band", "PVC 0.4=0.4", "--cut-price", "0.5", "--json",
+             "plan.json", "--pdf", "plan.pdf", "--svg", "svg", "--labels", "labels.pdf", "--ptx",
+             "plan.ptx", "--csv", "cutlist.csv", "parts.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+
+    const nlohmann::json plan = readJson("plan.json");
+    ASSERT_TRUE(plan.contains("bands"));
+    ASSERT_TRUE(plan.contains("estimate"));
+    // Doors: 2 x 2 x (716 + 30) + 2 x 2 x (396 + 30) of PVC 2 at 0.9 a metre.
+    EXPECT_EQ(plan["bands"][0]["length"], 4688);
+    EXPECT_NEAR(plan["estimate"]["bands"][0]["cost"].get<double>(), 4.22, 0.006);
+    int copies = 0;
+    for (const auto& sheet : plan["sheets"]) {
+        copies += static_cast<int>(sheet["parts"].size());
+        int n = 0;
+        for (const auto& cut : sheet["cuts"]) {
+            EXPECT_EQ(cut["n"], ++n);
+        }
+    }
+    ASSERT_EQ(copies, 12);
+
+    const int svgs = static_cast<int>(QDir(path("svg")).entryList({"*.svg"}).size());
+    EXPECT_GE(svgs, 2);
+    EXPECT_EQ(pdfPages("plan.pdf"), 1 + svgs);
+    EXPECT_EQ(pdfPages("labels.pdf"), 1);
+
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"),
+                 {"-r", "200", "-png", path("labels.pdf"), path("label-page")});
+    ASSERT_TRUE(render.waitForFinished(120000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"),
+               {"--raw", "-q", "-Sdisable", "-Sqrcode.enable", path("label-page-1.png")});
+    ASSERT_TRUE(zbar.waitForFinished(120000));
+    std::multiset<std::string> decoded;
+    for (const QString& line :
+         QString::fromUtf8(zbar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        decoded.insert(line.toStdString());
+    }
+    EXPECT_EQ(decoded, expectedCodes(plan));
+
+    // A long caption ends in an ellipsis inside its label; its code keeps it whole.
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {path("labels.pdf"), "-"});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    const QString words = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(words.contains(QStringLiteral("Worktop"))) << words.toStdString();
+    EXPECT_TRUE(words.contains(QStringLiteral("…"))) << words.toStdString();
+    EXPECT_FALSE(words.contains(QStringLiteral("the hob"))) << words.toStdString();
+
+    QFile ptxFile(path("plan.ptx"));
+    ASSERT_TRUE(ptxFile.open(QIODevice::ReadOnly));
+    cutlist::test::PtxReading ptx = cutlist::test::readPtx(ptxFile.readAll().toStdString());
+    EXPECT_TRUE(ptx.faults.empty()) << ptx.faults.front();
+    EXPECT_EQ(ptx.cut, ptx.wanted);
+    EXPECT_EQ(ptx.codes[1], "Door, left \"A\"");
+
+    QFile csv(path("cutlist.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[1],
+              QStringLiteral(
+                  "\"Door, left \"\"A\"\"\",716,396,712,392,2,Oak,18,1,PVC 2,PVC 2,PVC 2,PVC 2"));
+}
+
+TEST_F(CutTool, LabelsOfAPlanWithoutPartsAreRefusedWithoutAFile) {
+    write("parts.csv", "Length,Width,Qty,Label\n3000,2500,1,Huge\n");
+    const Result result = run({"--labels", "labels.pdf", "parts.csv"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_TRUE(result.err.contains(QStringLiteral("no/such/folder/plan.json")))
+    EXPECT_TRUE(result.err.contains(QStringLiteral("nothing to label")))
         << result.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("labels.pdf")));
 }
 
 }  // namespace

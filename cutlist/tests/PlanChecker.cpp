@@ -1,5 +1,8 @@
 #include "PlanChecker.h"
 
+#include "Banding.h"
+#include "CutSequence.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -130,8 +133,10 @@ void checkSheet(const BoardPlan& board, std::size_t index, const Settings& setti
         if (p.label != part.label || p.grain != part.grain) {
             faults.push_back(at + describe(p) + " does not carry its row's label and grain");
         }
-        const double x = p.turned ? part.width : part.length;
-        const double y = p.turned ? part.length : part.width;
+        // The sheet holds the cut size: the finished size less the bands.
+        const CutSize cut = cutSize(part, settings);
+        const double x = p.turned ? cut.width : cut.length;
+        const double y = p.turned ? cut.length : cut.width;
         if (std::fabs(p.rect.length - x) > kEps || std::fabs(p.rect.width - y) > kEps) {
             faults.push_back(at + describe(p) + " has the wrong size for its turn");
         }
@@ -191,6 +196,30 @@ void checkSheet(const BoardPlan& board, std::size_t index, const Settings& setti
         if (std::min(cut.x1, cut.x2) < -kEps || std::max(cut.x1, cut.x2) > sheet.length + kEps ||
             std::min(cut.y1, cut.y2) < -kEps || std::max(cut.y1, cut.y2) > sheet.width + kEps) {
             faults.push_back(at + "a cut leaves the sheet");
+        }
+    }
+    // The saw's order: numbered from 1, each cut right across the piece it
+    // splits, and no piece cut at a lower stage than the cut that made it.
+    const std::vector<SawCut> order = sawOrder(sheet, k);
+    if (order.size() != sheet.cuts.size()) {
+        faults.push_back(at + "the saw's order lost or added cuts");
+    }
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const SawCut& c = order[i];
+        if (c.n != static_cast<int>(i) + 1) {
+            faults.push_back(at + "cut " + std::to_string(i + 1) + " is numbered " +
+                             std::to_string(c.n));
+        }
+        if (!c.crossesPiece) {
+            faults.push_back(at + "cut " + std::to_string(c.n) + " crosses no piece");
+            continue;
+        }
+        if (c.parent >= static_cast<int>(i)) {
+            faults.push_back(at + "cut " + std::to_string(c.n) + " splits a piece not yet cut");
+        } else if (c.parent >= 0 && order[static_cast<std::size_t>(c.parent)].stage > c.stage) {
+            faults.push_back(at + "cut " + std::to_string(c.n) + " of stage " +
+                             std::to_string(c.stage) + " splits a piece made at stage " +
+                             std::to_string(order[static_cast<std::size_t>(c.parent)].stage));
         }
     }
     if (std::fabs(cutLength - sheet.cutLength) > 1e-3) {
@@ -262,7 +291,8 @@ std::vector<std::string> planFaults(const std::vector<Part>& parts, const Settin
         }
         ++seen[u.part];
         const Part& part = parts[u.part];
-        if (u.label != part.label || u.length != part.length || u.width != part.width) {
+        const CutSize cut = cutSize(part, settings);
+        if (u.label != part.label || u.length != cut.length || u.width != cut.width) {
             faults.push_back("unplaced \"" + u.label + "\" does not match its row");
         }
         // The sheets the part could go on, each with whether a piece of it
@@ -280,8 +310,8 @@ std::vector<std::string> planFaults(const std::vector<Part>& parts, const Settin
         for (const auto& [size, left] : sheets) {
             const double x = size.length - 2 * settings.trim;
             const double y = size.width - 2 * settings.trim;
-            const bool fitsSheet = fits(part.length, part.width, x, y) ||
-                                   (!part.grain && fits(part.width, part.length, x, y));
+            const bool fitsSheet = fits(cut.length, cut.width, x, y) ||
+                                   (!part.grain && fits(cut.width, cut.length, x, y));
             if (fitsSheet && (left || !u.noStock)) {
                 faults.push_back("\"" + part.label + "\" fits a sheet " +
                                  (left ? "left in the stock" : "of its board") +

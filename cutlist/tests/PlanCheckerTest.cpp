@@ -106,6 +106,17 @@ TEST(PlanChecker, FindsEachFault) {
              f.parts.push_back({100, 100, 1, "C", "", 0, false, {}});
              f.plan.unplaced.push_back({2, "C", 100, 100, {}, true});
          }},
+        {"a cut that stops inside the piece it splits",
+         [](Fixture& f) {
+             Sheet& s = f.plan.boards[0].sheets[0];
+             s.cuts.push_back({850, 0, 850, 300, 1});
+             s.cutLength = 300;
+         }},
+        {"a banded part placed at its finished size",
+         [](Fixture& f) {
+             f.settings.bands = {{"PVC 2", 2, 0}};
+             f.parts[1].edges[L1] = "PVC 2";
+         }},
     };
     for (const auto& c : cases) {
         Fixture f = soundPlan();

@@ -1,16 +1,14 @@
-// detalex-cut: lays a parts list out on stock sheets and writes the plan as
-// JSON, SVG and PDF. The exit codes are listed in the usage text.
+// detalex-cut: lays a parts list out on stock sheets and writes the plan in
+// the formats of the writer list. The exit codes are listed in the usage text.
 #include "Packer.h"
 #include "PartsCsv.h"
 #include "PlanDrawing.h"
 #include "PlanExport.h"
-#include "PlanJson.h"
+#include "PlanWriter.h"
 #include "PluralForms.h"
 #include "StockCsv.h"
 
-#include <QDir>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,11 +26,13 @@ constexpr int kCannotWrite = 1;
 constexpr int kBadInput = 2;
 constexpr int kPartsLeftOut = 3;
 
-const char* const kUsage =
+const char* const kUsageHead =
     "Usage: detalex-cut [--sheet LxW] [--kerf K] [--trim T] [--stages N]\n"
     "                   [--first-cut length|width|any] [--time-limit S] [--threads N]\n"
     "                   [--bound] [--quiet] [--stock STOCK.csv] [--keep LxW]\n"
-    "                   [--json OUT.json] [--svg DIR] [--pdf OUT.pdf] PARTS.csv\n"
+    "                   [--band NAME=THICKNESS[:PRICE]]...\n"
+    "                   [--band-allowance A] [--band-overlength O] [--cut-price P]\n"
+    "                   [--FORMAT OUT]... PARTS.csv\n"
     "\n"
     "Lays the parts out on stock sheets with guillotine cuts.\n"
     "\n"
@@ -56,15 +57,36 @@ const char* const kUsage =
     "                  --sheet: pieces of limited quantity (offcuts) first\n"
     "  --keep LxW      a rest at least this large, either way round, is kept as\n"
     "                  an offcut (default 300x300)\n"
-    "  --json FILE     write the plan as JSON\n"
-    "  --svg DIR       write one SVG drawing per sheet into DIR\n"
-    "  --pdf FILE      write a PDF: a summary page, then one page per sheet\n"
+    "  --band NAME=THICKNESS[:PRICE]\n"
+    "                  defines an edge band: its thickness in mm and, optionally,\n"
+    "                  its price per metre (repeatable)\n"
+    "  --band-allowance A\n"
+    "                  milled off each banded edge before banding, mm (default 0)\n"
+    "  --band-overlength O\n"
+    "                  added to each banded edge when bands are ordered, mm\n"
+    "                  (default 30)\n"
+    "  --cut-price P   price per metre of saw cut, for the estimate\n"
+    "  --label-page WxH, --label-grid CxR, --label-size WxH,\n"
+    "  --label-margins LEFTxTOP, --label-gaps XxY\n"
+    "                  the sticker sheet of --labels, in mm (default A4, 3x8\n"
+    "                  labels of 70x37, margins 0x0.5, no gaps)\n"
     "  --help          print this and exit\n"
     "\n"
+    "Outputs, each written whole or not at all:\n";
+
+const char* const kUsageTail =
+    "\n"
+    "With prices (a band's, the cut's) the JSON and the PDF carry an estimate of\n"
+    "the materials: whole sheets, bands and cutting as priced. It is an estimate\n"
+    "of materials, not a quote.\n"
+    "\n"
     "PARTS.csv: UTF-8, comma-separated, a header row, then one part per row.\n"
-    "Columns Length,Width,Qty,Label,Material,Thickness,Grain; the columns\n"
-    "after Label may be left out. Grain is 0 or 1. Sizes are at least 0.1 mm,\n"
-    "Qty is a whole number from 0 to 1000000.\n"
+    "Columns Length,Width,Qty,Label,Material,Thickness,Grain,L1,L2,W1,W2; the\n"
+    "columns after Label may be left out. Grain is 0 or 1. L1 and L2 are the\n"
+    "long edges, W1 and W2 the short ones: each a band defined by --band, or\n"
+    "empty for none. Length and Width are the finished size; the saw cuts the\n"
+    "part smaller by its bands. Sizes are at least 0.1 mm, Qty is a whole number\n"
+    "from 0 to 1000000.\n"
     "\n"
     "STOCK.csv: the same format, columns Length,Width,Qty,Material,Thickness,Price;\n"
     "the columns after Qty may be left out. An empty Qty means as many as needed;\n"
@@ -79,16 +101,46 @@ const char* const kUsage =
     "     left, and were left out\n"
     "     (they are listed on stderr and under \"unplaced\" in the JSON)\n";
 
+struct Output {
+    const cutlist::PlanWriter* writer = nullptr;
+    QString path;
+};
+
 struct Options {
     cutlist::Settings settings;
     cutlist::PackOptions pack;
+    cutlist::WriterOptions writer;
+    double cutPrice = 0;
     bool quiet = false;
-    std::string json;
-    std::string svg;
-    std::string pdf;
+    std::vector<Output> outputs;
     std::string csv;
     std::string stock;
 };
+
+std::string usage() {
+    std::string text = kUsageHead;
+    for (const auto& writer : cutlist::planWriters()) {
+        const QString argument = QStringLiteral("--%1 %2").arg(
+            writer->name(), writer->extension().isEmpty()
+                                ? QStringLiteral("DIR")
+                                : QStringLiteral("OUT.") + writer->extension());
+        // The description wrapped into the column the other options use.
+        std::string line = "  " + argument.leftJustified(15).toStdString();
+        if (line.size() > 17) {
+            text += line + "\n";
+            line = std::string(17, ' ');
+        }
+        for (const QString& word : writer->description().split(QLatin1Char(' '))) {
+            if (line.size() + 1 + word.toUtf8().size() > 78 && line.size() > 17) {
+                text += line + "\n";
+                line = std::string(17, ' ');
+            }
+            line += " " + word.toStdString();
+        }
+        text += line + "\n";
+    }
+    return text + kUsageTail;
+}
 
 struct UsageError {
     std::string message;
@@ -103,7 +155,9 @@ double number(const std::string& option, const std::string& text) {
     return value;
 }
 
-cutlist::SheetSize sheetSize(const std::string& option, const std::string& text) {
+// Two numbers as AxB, e.g. 2800x2070.
+std::pair<double, double> numberPair(const std::string& option, const std::string& text,
+                                     const char* example) {
     auto split = text.find_first_of("xX");
     std::size_t separator = 1;
     if (split == std::string::npos) {
@@ -111,9 +165,68 @@ cutlist::SheetSize sheetSize(const std::string& option, const std::string& text)
         separator = std::string("×").size();
     }
     if (split == std::string::npos) {
-        throw UsageError{option + " needs length x width, e.g. 2800x2070, not \"" + text + "\"."};
+        throw UsageError{option + " needs two numbers as " + example + ", not \"" + text + "\"."};
     }
     return {number(option, text.substr(0, split)), number(option, text.substr(split + separator))};
+}
+
+cutlist::SheetSize sheetSize(const std::string& option, const std::string& text) {
+    const auto [length, width] = numberPair(option, text, "length x width, e.g. 2800x2070");
+    return {length, width};
+}
+
+// The options of the label sheet; false when arg is none of them.
+bool labelOption(const std::string& arg, const std::string& value, cutlist::LabelLayout& layout) {
+    if (arg == "--label-page") {
+        const auto [w, h] = numberPair(arg, value, "width x height in mm, e.g. 210x297");
+        layout.page = QSizeF(w, h);
+    } else if (arg == "--label-grid") {
+        const auto [columns, rows] = numberPair(arg, value, "columns x rows, e.g. 3x8");
+        if (columns != std::floor(columns) || rows != std::floor(rows) ||
+            std::fabs(columns) > 1000 || std::fabs(rows) > 1000) {
+            throw UsageError{"--label-grid needs whole numbers, not \"" + value + "\"."};
+        }
+        layout.columns = static_cast<int>(columns);
+        layout.rows = static_cast<int>(rows);
+    } else if (arg == "--label-size") {
+        const auto [w, h] = numberPair(arg, value, "width x height in mm, e.g. 70x37");
+        layout.label = QSizeF(w, h);
+    } else if (arg == "--label-margins") {
+        const auto [left, top] = numberPair(arg, value, "left x top in mm, e.g. 0x0.5");
+        layout.marginLeft = left;
+        layout.marginTop = top;
+    } else if (arg == "--label-gaps") {
+        const auto [x, y] = numberPair(arg, value, "across x down in mm, e.g. 2.5x0");
+        layout.gapX = x;
+        layout.gapY = y;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// NAME=THICKNESS or NAME=THICKNESS:PRICE.
+cutlist::Band band(const std::string& text) {
+    const auto eq = text.rfind('=');
+    if (eq == std::string::npos || eq == 0) {
+        throw UsageError{"--band needs NAME=THICKNESS, e.g. \"PVC 2=2\", not \"" + text + "\"."};
+    }
+    cutlist::Band band;
+    band.name = text.substr(0, eq);
+    std::string value = text.substr(eq + 1);
+    if (const auto colon = value.find(':'); colon != std::string::npos) {
+        band.price = number("--band " + band.name, value.substr(colon + 1));
+        value = value.substr(0, colon);
+        if (band.price < 0) {
+            throw UsageError{"The price of the band \"" + band.name + "\" must not be negative."};
+        }
+    }
+    band.thickness = number("--band " + band.name, value);
+    if (band.thickness < 0 || band.thickness > 100) {
+        throw UsageError{"The band \"" + band.name + "\" needs a thickness of 0 to 100 mm, not " +
+                         value + "."};
+    }
+    return band;
 }
 
 // Returns nothing when --help was given.
@@ -183,12 +296,33 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
                                      value + "\"."};
                 }
                 options.pack.threads = static_cast<int>(threads);
-            } else if (arg == "--json") {
-                options.json = value;
-            } else if (arg == "--svg") {
-                options.svg = value;
-            } else if (arg == "--pdf") {
-                options.pdf = value;
+            } else if (labelOption(arg, value, options.writer.labels)) {
+                continue;
+            } else if (arg == "--band") {
+                options.settings.bands.push_back(band(value));
+            } else if (arg == "--band-allowance") {
+                options.settings.bandAllowance = number(arg, value);
+                if (options.settings.bandAllowance < 0 || options.settings.bandAllowance > 100) {
+                    throw UsageError{"--band-allowance needs 0 to 100 mm, not \"" + value + "\"."};
+                }
+            } else if (arg == "--band-overlength") {
+                options.settings.bandOverlength = number(arg, value);
+                if (options.settings.bandOverlength < 0 ||
+                    options.settings.bandOverlength > 10000) {
+                    throw UsageError{"--band-overlength needs 0 to 10000 mm, not \"" + value +
+                                     "\"."};
+                }
+            } else if (arg == "--cut-price") {
+                options.cutPrice = number(arg, value);
+                if (options.cutPrice < 0) {
+                    throw UsageError{"--cut-price must not be negative, not \"" + value + "\"."};
+                }
+            } else if (const cutlist::PlanWriter* writer =
+                           cutlist::planWriter(QString::fromStdString(arg.substr(2)))) {
+                if (value.empty()) {
+                    throw UsageError{arg + " needs a file name."};
+                }
+                options.outputs.push_back({writer, QString::fromStdString(value)});
             } else {
                 throw UsageError{"Unknown option " + arg + "."};
             }
@@ -204,18 +338,10 @@ std::optional<Options> parse(const std::vector<std::string>& args) {
     if (auto error = cutlist::settingsError(options.settings)) {
         throw UsageError{*error};
     }
-    return options;
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(text.data(), static_cast<qint64>(text.size())) !=
-            static_cast<qint64>(text.size()) ||
-        !file.commit()) {
-        throw cutlist::ExportError("Cannot write " + path + ": " +
-                                   file.errorString().toStdString());
+    if (auto error = cutlist::labelLayoutError(options.writer.labels)) {
+        throw UsageError{*error};
     }
+    return options;
 }
 
 void printSummary(const cutlist::Plan& plan, bool bound) {
@@ -263,11 +389,11 @@ int main(int argc, char** argv) {
     try {
         options = parse(args);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "detalex-cut: %s\n\n%s", error.message.c_str(), kUsage);
+        std::fprintf(stderr, "detalex-cut: %s\n\n%s", error.message.c_str(), usage().c_str());
         return kBadInput;
     }
     if (!options) {
-        std::fputs(kUsage, stdout);
+        std::fputs(usage().c_str(), stdout);
         return 0;
     }
 
@@ -284,10 +410,14 @@ int main(int argc, char** argv) {
             return kBadInput;
         }
     }
+    cutlist::CutJob job;
+    job.settings = options->settings;
+    job.cutPrice = options->cutPrice;
     std::optional<cutlist::Plan> plan;
     long long copies = 0;
     try {
-        const std::vector<cutlist::Part> parts = cutlist::readPartsCsvFile(options->csv);
+        job.parts = cutlist::readPartsCsvFile(options->csv, options->settings.bands);
+        const std::vector<cutlist::Part>& parts = job.parts;
         for (const cutlist::Part& part : parts) {
             copies += part.quantity;
         }
@@ -327,11 +457,9 @@ int main(int argc, char** argv) {
         return kBadInput;
     }
 
+    job.plan = std::move(*plan);
     try {
-        if (!options->json.empty()) {
-            writeText(options->json, cutlist::planToJson(*plan));
-        }
-        if (!options->svg.empty() || !options->pdf.empty()) {
+        if (!options->outputs.empty()) {
             // Drawing text needs the platform's fonts, not a screen.
             if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
                 qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -339,26 +467,20 @@ int main(int argc, char** argv) {
             int qtArgc = 1;
             QGuiApplication app(qtArgc, argv);
             plurals::installPluralForms();
-            if (!options->svg.empty()) {
-                const QString folder = QString::fromStdString(options->svg);
-                if (!QDir().mkpath(folder)) {
-                    throw cutlist::ExportError("Cannot make the folder " + options->svg + ".");
-                }
-                (void)cutlist::writePlanSvgs(*plan, folder);
-            }
-            if (!options->pdf.empty()) {
-                cutlist::writePlanPdf(*plan, QString::fromStdString(options->pdf));
+            for (const Output& output : options->outputs) {
+                output.writer->write(job, options->writer, output.path);
             }
         }
     } catch (const cutlist::ExportError& error) {
         std::fprintf(stderr, "detalex-cut: %s\n", error.what());
         return kCannotWrite;
     }
-    printSummary(*plan, options->pack.bound);
+    const cutlist::Plan* const finished = &job.plan;
+    printSummary(*finished, options->pack.bound);
     // Every copy is either on a sheet or listed as left out; a copy that is
     // neither must not pass as a plan of the whole list.
-    long long accounted = static_cast<long long>(plan->unplaced.size());
-    for (const cutlist::BoardPlan& board : plan->boards) {
+    long long accounted = static_cast<long long>(finished->unplaced.size());
+    for (const cutlist::BoardPlan& board : finished->boards) {
         for (const cutlist::Sheet& sheet : board.sheets) {
             accounted += static_cast<long long>(sheet.parts.size());
         }
@@ -368,5 +490,5 @@ int main(int argc, char** argv) {
                      copies - accounted, copies);
         return kPartsLeftOut;
     }
-    return plan->unplaced.empty() ? 0 : kPartsLeftOut;
+    return finished->unplaced.empty() ? 0 : kPartsLeftOut;
 }

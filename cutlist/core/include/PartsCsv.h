@@ -22,13 +22,16 @@ private:
 
 // Reads a parts list: UTF-8, comma-separated, a header row naming the
 // columns Length, Width, Qty and Label, and optionally Material, Thickness
-// and Grain (0 or 1), then one part per row. Fields may be quoted with ".
-// Throws CsvError on the first fault.
-[[nodiscard]] std::vector<Part> readPartsCsv(std::string_view text);
+// and Grain (0 or 1), and the edges L1, L2, W1 and W2 (a band name, empty for
+// none), then one part per row. Fields may be quoted with ". A band that is
+// not among bands is a fault. Throws CsvError on the first fault.
+[[nodiscard]] std::vector<Part> readPartsCsv(std::string_view text,
+                                             const std::vector<Band>& bands = {});
 
 // The same from a file; a file that cannot be read is a CsvError on row 0
 // naming it.
-[[nodiscard]] std::vector<Part> readPartsCsvFile(const std::string& path);
+[[nodiscard]] std::vector<Part> readPartsCsvFile(const std::string& path,
+                                                 const std::vector<Band>& bands = {});
 
 // One record of comma-separated text: its fields, and the line it starts on.
 struct CsvRecord {

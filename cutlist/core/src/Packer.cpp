@@ -1,5 +1,6 @@
 #include "Packer.h"
 
+#include "Banding.h"
 #include "BoardPacker.h"
 #include "LpBound.h"
 
@@ -52,8 +53,9 @@ std::vector<BoardRows> boardsInOrder(const std::vector<Part>& parts) {
 }
 
 // The size the packer places for a part: the rectangle the saw cuts.
-PartKind kindOf(const Part& part, int count) {
-    return {part.length, part.width, part.grain, count};
+PartKind kindOf(const Part& part, int count, const Settings& settings) {
+    const CutSize cut = cutSize(part, settings);
+    return {cut.length, cut.width, part.grain, count};
 }
 
 // Where the sheets of a board come from: a row of the stock (from 1), or 0
@@ -144,7 +146,8 @@ double areaBound(const std::vector<Part>& parts, const Board& board, const Setti
     double area = 0;
     for (const Part& part : parts) {
         if (part.board() == board) {
-            area += part.quantity * part.length * part.width;
+            const CutSize cut = cutSize(part, settings);
+            area += part.quantity * cut.length * cut.width;
         }
     }
     return usable > 0 ? area / usable : 0;
@@ -162,6 +165,9 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
     }
     for (const Part& part : parts) {
         if (auto error = partError(part)) {
+            throw PackError(*error);
+        }
+        if (auto error = bandingError(part, settings)) {
             throw PackError(*error);
         }
     }
@@ -205,7 +211,7 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         std::vector<int> left;
         for (std::size_t row : board.rows) {
             const Part& part = parts[row];
-            const PartKind kind = kindOf(part, part.quantity);
+            const PartKind kind = kindOf(part, part.quantity, settings);
             const bool fitsAny =
                 std::any_of(sources.begin(), sources.end(),
                             [&](const Source& s) { return fitsSource(kind, s, settings); });
@@ -218,7 +224,7 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
                 // Without stock of the board the part has nothing to go on;
                 // with it, it is larger than every sheet.
                 for (int copy = 0; copy < part.quantity; ++copy) {
-                    result.unplaced.push_back({row, part.label, part.length, part.width,
+                    result.unplaced.push_back({row, part.label, kind.length, kind.width,
                                                board.board, sources.empty()});
                 }
             }
@@ -242,7 +248,7 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
             std::vector<PartKind> runKinds;
             for (std::size_t k = 0; k < kinds.size(); ++k) {
                 if (left[k] > 0 && fitsSource(kinds[k], source, settings)) {
-                    runKinds.push_back(kindOf(parts[job.pieceRows[k]], left[k]));
+                    runKinds.push_back(kindOf(parts[job.pieceRows[k]], left[k], settings));
                     run.rows.push_back(job.pieceRows[k]);
                     run.copies += left[k];
                     left[k] = 0;
@@ -262,8 +268,8 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
             const Part& part = parts[job.pieceRows[k]];
             job.area -= left[k] * kinds[k].length * kinds[k].width;
             for (int copy = 0; copy < left[k]; ++copy) {
-                result.unplaced.push_back(
-                    {job.pieceRows[k], part.label, part.length, part.width, board.board, true});
+                result.unplaced.push_back({job.pieceRows[k], part.label, kinds[k].length,
+                                           kinds[k].width, board.board, true});
             }
         }
         jobs.push_back(std::move(job));

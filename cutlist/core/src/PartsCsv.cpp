@@ -14,10 +14,23 @@ namespace cutlist {
 
 namespace {
 
-enum Column { kLength, kWidth, kQty, kLabel, kMaterial, kThickness, kGrain, kColumnCount };
+enum Column {
+    kLength,
+    kWidth,
+    kQty,
+    kLabel,
+    kMaterial,
+    kThickness,
+    kGrain,
+    kL1,
+    kL2,
+    kW1,
+    kW2,
+    kColumnCount
+};
 
 constexpr std::array<const char*, kColumnCount> kColumnNames = {
-    "Length", "Width", "Qty", "Label", "Material", "Thickness", "Grain"};
+    "Length", "Width", "Qty", "Label", "Material", "Thickness", "Grain", "L1", "L2", "W1", "W2"};
 constexpr int kRequiredColumns = kLabel + 1;
 // The finest size a part may have: sizes are laid out and printed to a tenth
 // of a millimetre, and a smaller one would vanish from the plan.
@@ -172,7 +185,7 @@ double parseNumber(const std::string& text, int row, const char* column) {
 
 CsvError::CsvError(int row, const std::string& message) : std::runtime_error(message), mRow(row) {}
 
-std::vector<Part> readPartsCsv(std::string_view text) {
+std::vector<Part> readPartsCsv(std::string_view text, const std::vector<Band>& bands) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
     }
@@ -271,6 +284,18 @@ std::vector<Part> readPartsCsv(std::string_view text) {
             }
             part.grain = *grain == "1";
         }
+        for (int edge = 0; edge < edgeCount; ++edge) {
+            const auto column = static_cast<Column>(kL1 + edge);
+            std::string name = field(column).value_or("");
+            if (!name.empty() && std::none_of(bands.begin(), bands.end(), [&](const Band& band) {
+                    return band.name == name;
+                })) {
+                throw CsvError(row, std::string(kColumnNames[static_cast<std::size_t>(column)]) +
+                                        " on row " + std::to_string(row) + " names the band \"" +
+                                        name + "\", which is not defined (--band NAME=THICKNESS).");
+            }
+            part.edges[static_cast<std::size_t>(edge)] = std::move(name);
+        }
         parts.push_back(std::move(part));
     }
     return parts;
@@ -290,7 +315,7 @@ std::vector<CsvRecord> readCsvRecords(std::string_view text) {
     return out;
 }
 
-std::vector<Part> readPartsCsvFile(const std::string& path) {
+std::vector<Part> readPartsCsvFile(const std::string& path, const std::vector<Band>& bands) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw CsvError(0, "Cannot read the parts file " + path + ": " + std::strerror(errno) + ".");
@@ -300,7 +325,7 @@ std::vector<Part> readPartsCsvFile(const std::string& path) {
     if (in.bad()) {
         throw CsvError(0, "Cannot read the parts file " + path + ".");
     }
-    return readPartsCsv(text.str());
+    return readPartsCsv(text.str(), bands);
 }
 
 }  // namespace cutlist

@@ -1,5 +1,9 @@
 #include "PlanJson.h"
 
+#include "Banding.h"
+#include "CutSequence.h"
+#include "Estimate.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -24,45 +28,97 @@ ordered_json percent(double v) {
     return number(std::round(v * 100) / 100);
 }
 
-ordered_json sheetJson(const BoardPlan& board, const Sheet& sheet) {
+// A length to a hundredth of a millimetre, a sum of money to a hundredth.
+ordered_json hundredths(double v) {
+    return number(std::round(v * 100) / 100);
+}
+
+ordered_json edgesJson(const Part& part) {
+    static constexpr const char* kNames[edgeCount] = {"L1", "L2", "W1", "W2"};
+    ordered_json edges = ordered_json::object();
+    for (int e = 0; e < edgeCount; ++e) {
+        const std::string& name = part.edges[static_cast<std::size_t>(e)];
+        edges[kNames[e]] = name.empty() ? ordered_json(nullptr) : ordered_json(name);
+    }
+    return edges;
+}
+
+ordered_json sheetJson(const CutJob& job, const BoardPlan& board, const Sheet& sheet) {
+    const bool banded = job.banded();
     ordered_json parts = ordered_json::array();
     for (const Placement& p : sheet.parts) {
-        parts.push_back({{"label", p.label},
-                         {"x", number(p.rect.x)},
-                         {"y", number(p.rect.y)},
-                         {"length", number(p.rect.length)},
-                         {"width", number(p.rect.width)},
-                         {"turned", p.turned}});
+        ordered_json part = {{"label", p.label},
+                             {"x", number(p.rect.x)},
+                             {"y", number(p.rect.y)},
+                             {"length", number(p.rect.length)},
+                             {"width", number(p.rect.width)},
+                             {"turned", p.turned}};
+        if (const Part* row = job.part(p.part); banded && row != nullptr) {
+            part["finish_length"] = number(row->length);
+            part["finish_width"] = number(row->width);
+            part["edges"] = edgesJson(*row);
+        }
+        parts.push_back(std::move(part));
     }
     ordered_json cuts = ordered_json::array();
-    for (const Cut& c : sheet.cuts) {
-        cuts.push_back({{"x1", number(c.x1)},
-                        {"y1", number(c.y1)},
-                        {"x2", number(c.x2)},
-                        {"y2", number(c.y2)}});
+    for (const SawCut& c : sawOrder(sheet, job.settings.kerf)) {
+        cuts.push_back({{"n", c.n},
+                        {"stage", c.stage},
+                        {"x1", number(c.cut.x1)},
+                        {"y1", number(c.cut.y1)},
+                        {"x2", number(c.cut.x2)},
+                        {"y2", number(c.cut.y2)},
+                        {"length", hundredths(c.cut.length())}});
     }
-    // stock: the row of the stock the sheet is cut from, from 1; 0 for the
-    // one unlimited sheet size given without a stock.
-    return {{"material", board.board.material},
-            {"thickness", number(board.board.thickness)},
-            {"stock", sheet.stock},
-            {"length", number(sheet.length)},
-            {"width", number(sheet.width)},
-            {"parts", std::move(parts)},
-            {"cuts", std::move(cuts)}};
+    ordered_json out = {{"material", board.board.material},
+                        {"thickness", number(board.board.thickness)},
+                        {"stock", sheet.stock},
+                        {"length", number(sheet.length)},
+                        {"width", number(sheet.width)}};
+    out["parts"] = std::move(parts);
+    out["cuts"] = std::move(cuts);
+    return out;
+}
+
+ordered_json estimateJson(const Estimate& e) {
+    ordered_json boards = ordered_json::array();
+    for (const Estimate::BoardCost& b : e.boards) {
+        boards.push_back({{"material", b.board.material},
+                          {"thickness", number(b.board.thickness)},
+                          {"sheets", b.sheets},
+                          {"cost", hundredths(b.cost)}});
+    }
+    ordered_json bands = ordered_json::array();
+    for (const Estimate::BandCost& b : e.bands) {
+        bands.push_back(
+            {{"name", b.name}, {"metres", hundredths(b.metres)}, {"cost", hundredths(b.cost)}});
+    }
+    return {{"boards", std::move(boards)},
+            {"bands", std::move(bands)},
+            {"cut_metres", hundredths(e.cutMetres)},
+            {"total", hundredths(e.total)}};
 }
 
 }  // namespace
 
 std::string planToJson(const Plan& plan) {
+    CutJob job;
+    job.plan = plan;
+    return planToJson(job);
+}
+
+std::string planToJson(const CutJob& job) {
+    const Plan& plan = job.plan;
     ordered_json sheets = ordered_json::array();
     // The rests worth keeping, each naming its sheet by its place in sheets.
     ordered_json offcuts = ordered_json::array();
+    int sheetNumber = 0;
     for (const BoardPlan& board : plan.boards) {
         for (const Sheet& sheet : board.sheets) {
-            sheets.push_back(sheetJson(board, sheet));
+            ++sheetNumber;
+            sheets.push_back(sheetJson(job, board, sheet));
             for (const Rect& offcut : sheet.offcuts) {
-                offcuts.push_back({{"sheet", sheets.size()},
+                offcuts.push_back({{"sheet", sheetNumber},
                                    {"x", number(offcut.x)},
                                    {"y", number(offcut.y)},
                                    {"length", number(offcut.length)},
@@ -97,6 +153,18 @@ std::string planToJson(const Plan& plan) {
                          {"offcuts", std::move(offcuts)},
                          {"bound", plan.bound()},
                          {"boards", std::move(boards)}};
+    if (job.banded()) {
+        ordered_json bands = ordered_json::array();
+        for (const BandLength& band : bandLengths(job.parts, job.settings)) {
+            bands.push_back({{"name", band.name},
+                             {"thickness", number(band.thickness)},
+                             {"length", hundredths(band.length)}});
+        }
+        root["bands"] = std::move(bands);
+    }
+    if (hasPrices(job)) {
+        root["estimate"] = estimateJson(estimate(job));
+    }
     // Labels come from the user's file; replace rather than throw on text
     // that is not UTF-8.
     return root.dump(1, ' ', false, ordered_json::error_handler_t::replace) + "\n";
