@@ -6,6 +6,7 @@
 
 class CuttingCommands;
 class DrawingLink;
+class EdgeCommands;
 class ExportCommands;
 class GrainCommands;
 class QAction;
@@ -60,6 +61,8 @@ public:
     void CutListExecute();
     void GrainOnExecute();
     void GrainOffExecute();
+    void EdgesExecute();
+    void PartTypeExecute();
     void CuttingSettingsClick();
     void N18Click();
     void N19Click();
@@ -76,6 +79,7 @@ public:
     // The command groups, for a test or a tool to point elsewhere.
     [[nodiscard]] ExportCommands& exports() { return *mExports; }
     [[nodiscard]] CuttingCommands& cutting() { return *mCutting; }
+    [[nodiscard]] EdgeCommands& edges() { return *mEdges; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,4 +113,5 @@ private:
     std::unique_ptr<ExportCommands> mExports;
     std::unique_ptr<CuttingCommands> mCutting;
     std::unique_ptr<GrainCommands> mGrain;
+    std::unique_ptr<EdgeCommands> mEdges;
 };
