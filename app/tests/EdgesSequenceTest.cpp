@@ -11,9 +11,11 @@
 #include "AppHarness.h"
 #include "CutPlanWindow.h"
 #include "CuttingCommands.h"
+#include "DBGrid.h"
 #include "EdgesDialog.h"
 #include "HostDrawing.h"
 #include "PartStore.h"
+#include "PartTypes.h"
 
 namespace {
 
@@ -142,6 +144,53 @@ TEST_F(EdgesSequence, ScanEditRescanPlanAndExport) {
         QStringLiteral("1001\\s*\\nedges\\s*\\n\\s*1000\\s*\\nPVC 0.4\\s*\\n\\s*1000\\s*\\n\\s*\\n"
                        "\\s*1000\\s*\\nABS 1\\s*\\n\\s*1000\\s*\\n"))))
         << text.toStdString();
+}
+
+// The workshop columns after the specification's: off at first, on by the
+// View menu and still on after a restart; Type is the row's Tip, which the
+// "Part type" assignment writes into the drawing; an unknown band is marked.
+TEST_F(EdgesSequence, WorkshopColumnsShowTypeBoardAndEdges) {
+    HostWithDrawing host(*this, {
+                                    {716, 396, 16, QStringLiteral("МДФ"), kFront},
+                                    {720, 560, 18, QStringLiteral("ЛДСП")},
+                                });
+    NSpec->GetDataExecute();
+    ASSERT_EQ(spec().recordCount(), 2);
+    EXPECT_EQ(grid()->columnCountShown(), 4);
+    auto* toggle = NSpec->findChild<QAction*>(QStringLiteral("WorkshopColumns"));
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isChecked());
+    toggle->trigger();
+    ASSERT_EQ(grid()->columnCountShown(), 8);
+    const auto cell = [this](int row, int column) {
+        return grid()->model()->data(grid()->model()->index(row, column)).toString();
+    };
+    EXPECT_EQ(grid()->columnTitle(4), QStringLiteral("Type"));
+    EXPECT_EQ(grid()->columnTitle(7), QStringLiteral("Edges"));
+    EXPECT_EQ(QStringList({cell(0, 4), cell(0, 5), cell(0, 6), cell(0, 7)}),
+              QStringList({kFront, "16", QStringLiteral("МДФ"), QStringLiteral("L1 L2 · W1 W2")}));
+    EXPECT_EQ(QStringList({cell(1, 4), cell(1, 5), cell(1, 6), cell(1, 7)}),
+              QStringList({QStringLiteral("Каркас"), "18", QStringLiteral("ЛДСП"), ""}));
+
+    // A band the list lacks is kept and marked.
+    const qint64 side = parts()[1].row;
+    base->store().setEdges({{side, {QStringLiteral("Oak veneer"), {}, {}, {}}}});
+    NSpec->GrainOffExecute();  // any command that reads the file again
+    EXPECT_EQ(cell(1, 7), QStringLiteral("L1?"));
+
+    // The part type goes through the table into the drawing.
+    spec().last();
+    assignPartType(spec(), {{side, QStringLiteral("101")}}, QStringLiteral("Полка"));
+    EXPECT_EQ(cell(1, 4), QStringLiteral("Полка"));
+    EXPECT_EQ(host.extendedText(1, QStringLiteral("tip")), QStringLiteral("Полка"));
+
+    // Remembered in setting.ini.
+    stop();
+    start();
+    EXPECT_EQ(grid()->columnCountShown(), 8);
+    EXPECT_TRUE(NSpec->findChild<QAction*>(QStringLiteral("WorkshopColumns"))->isChecked());
+    NSpec->findChild<QAction*>(QStringLiteral("WorkshopColumns"))->trigger();
+    EXPECT_EQ(grid()->columnCountShown(), 4);
 }
 
 }  // namespace

@@ -74,6 +74,7 @@ TEST_F(MainWindow, MenusHoldEveryItemInOrder) {
         {"Excel1", "Excel", {{"N2", "Export all records"}, {"N3", "Export current records"}}},
         {"N4", "Select", {{"N5", "Select all"}, {"N6", "Unselect"}, {"N7", "Invert"}}},
         {"N16", "Records", {{"N17", "Delete select records"}, {"PartType", "Part type…"}}},
+        {"View1", "View", {{"WorkshopColumns", "Workshop columns"}}},
         {"Cutting1",
          "Cutting",
          {{"CuttingPlan", "Cutting plan"},

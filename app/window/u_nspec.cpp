@@ -34,6 +34,7 @@
 #include "SettingValues.h"
 #include "SummaryText.h"
 #include "U_about.h"
+#include "WorkshopColumns.h"
 #include "d_zak_pod.h"
 #include "u_setting.h"
 
@@ -205,6 +206,10 @@ void TNSpec::buildMenus() {
          QStringLiteral("Records"),
          {{"N17", QStringLiteral("Delete select records"), &TNSpec::DelRecExecute},
           {"PartType", QStringLiteral("Part type…"), &TNSpec::PartTypeExecute}}},
+        {"View1",
+         QStringLiteral("View"),
+         {{"WorkshopColumns", QStringLiteral("Workshop columns"),
+           &TNSpec::WorkshopColumnsExecute}}},
         {"Cutting1",
          QStringLiteral("Cutting"),
          {{"CuttingPlan", QStringLiteral("Cutting plan"), &TNSpec::CuttingPlanExecute},
@@ -229,6 +234,7 @@ void TNSpec::buildMenus() {
         }
     }
     installMenuKeys(*bar);
+    findChild<QAction*>(QStringLiteral("WorkshopColumns"))->setCheckable(true);
 
     // The context menu's items keep their own captions; those linked to an
     // action run it.
@@ -278,6 +284,16 @@ void TNSpec::bindDataModule(Tbase& parts, DrawingLink& link) {
     mCutting = std::make_unique<CuttingCommands>(parts, *this);
     mGrain = std::make_unique<GrainCommands>(parts, DBGrid1->selectedRows(), link);
     mEdges = std::make_unique<EdgeCommands>(parts, DBGrid1->selectedRows(), link, *this);
+    mWorkshop = std::make_unique<WorkshopColumns>(*DBGrid1, parts);
+    const bool workshop = WorkshopColumns::wanted();
+    mWorkshop->setShown(workshop);
+    findChild<QAction*>(QStringLiteral("WorkshopColumns"))->setChecked(workshop);
+    connect(&parts, &Tbase::refillEnded, this, [this] { mWorkshop->refresh(); });
+    connect(&parts, &Tbase::afterPost, this, [this] {
+        if (!mParts->refilling()) {
+            mWorkshop->refresh();
+        }
+    });
 
     connect(&parts, &Tbase::afterPost, this, &TNSpec::UpdateTotals);
     // A scan that keeps no part posts nothing: its end shows the empty totals.
@@ -418,14 +434,22 @@ void TNSpec::CuttingSettingsClick() {
 
 void TNSpec::GrainOnExecute() {
     mGrain->mark(true);
+    mWorkshop->refresh();
 }
 
 void TNSpec::GrainOffExecute() {
     mGrain->mark(false);
+    mWorkshop->refresh();
 }
 
 void TNSpec::EdgesExecute() {
     mEdges->edit();
+    mWorkshop->refresh();
+}
+
+void TNSpec::WorkshopColumnsExecute() {
+    mWorkshop->setShown(findChild<QAction*>(QStringLiteral("WorkshopColumns"))->isChecked());
+    mWorkshop->remember();
 }
 
 void TNSpec::PartTypeExecute() {

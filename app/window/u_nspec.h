@@ -17,6 +17,7 @@ class QStatusBar;
 class QWidget;
 class SelectionCommands;
 class TAbout;
+class WorkshopColumns;
 class Tbase;
 class Tsetting;
 
@@ -63,6 +64,7 @@ public:
     void GrainOffExecute();
     void EdgesExecute();
     void PartTypeExecute();
+    void WorkshopColumnsExecute();
     void CuttingSettingsClick();
     void N18Click();
     void N19Click();
@@ -114,4 +116,5 @@ private:
     std::unique_ptr<CuttingCommands> mCutting;
     std::unique_ptr<GrainCommands> mGrain;
     std::unique_ptr<EdgeCommands> mEdges;
+    std::unique_ptr<WorkshopColumns> mWorkshop;
 };
