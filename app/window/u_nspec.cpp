@@ -435,16 +435,19 @@ void TNSpec::CuttingSettingsClick() {
 void TNSpec::GrainOnExecute() {
     mGrain->mark(true);
     mWorkshop->refresh();
+    mCutting->detailsChanged();
 }
 
 void TNSpec::GrainOffExecute() {
     mGrain->mark(false);
     mWorkshop->refresh();
+    mCutting->detailsChanged();
 }
 
 void TNSpec::EdgesExecute() {
     mEdges->edit();
     mWorkshop->refresh();
+    mCutting->detailsChanged();
 }
 
 void TNSpec::WorkshopColumnsExecute() {
