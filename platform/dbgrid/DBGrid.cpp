@@ -590,6 +590,10 @@ void DBGrid::release(QMouseEvent* event) {
 
 void DBGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     mousePressEvent(event);
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && onCellDoubleClick) {
+        guarded([this, &index] { onCellDoubleClick(index.column()); });
+    }
 }
 
 void DBGrid::goToViewRow(int row) {

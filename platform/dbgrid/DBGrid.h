@@ -63,6 +63,8 @@ public:
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> onKeyDown;
     // The left button was released over a data cell.
     std::function<void(int column)> onCellClick;
+    // The left button was pressed twice over a data cell.
+    std::function<void(int column)> onCellDoubleClick;
     // F1: help for the grid's help context.
     std::function<void(int context)> onHelp;
     // When set, what a key, click or focus change throws (a conversion error,
