@@ -178,6 +178,23 @@ TEST_F(EdgesSequence, WorkshopColumnsShowTypeBoardAndEdges) {
     NSpec->GrainOffExecute();  // any command that reads the file again
     EXPECT_EQ(cell(1, 7), QStringLiteral("L1?"));
 
+    // A double click on the Edges cell edits them.
+    {
+        EdgesAnswerer answerer({QString(), QString(), QStringLiteral("ABS 1"), QString()});
+        grid()->scrollTo(grid()->model()->index(0, 7));
+        const QRect at = grid()->visualRect(grid()->model()->index(0, 7));
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());
+        EXPECT_TRUE(answerer.offered.contains(QStringLiteral("PVC 2")));
+    }
+    EXPECT_EQ(cell(0, 7), QStringLiteral("W1"));
+    const QVariantList written =
+        host.entity(0)
+            .callValues(QStringLiteral("GetXData"), {QStringLiteral("edges")})
+            .value(1)
+            .toList();
+    EXPECT_EQ(written, (QVariantList{QStringLiteral("edges"), QString(), QString(),
+                                     QStringLiteral("ABS 1"), QString()}));
+
     // The part type goes through the table into the drawing.
     spec().last();
     assignPartType(spec(), {{side, QStringLiteral("101")}}, QStringLiteral("Полка"));

@@ -16,7 +16,8 @@ class DBGrid;
 // The columns a workshop reads after the specification's: Type (the row's
 // Tip, edited in place like any field), Thickness, Material and Edges, the
 // last three from the parts file. Off until turned on; the choice is kept in
-// setting.ini.
+// setting.ini. Edges are edited in place through the Edges dialog, which a
+// double click on the column opens.
 class WorkshopColumns {
 public:
     WorkshopColumns(dbgrid::DBGrid& grid, Tbase& parts);
@@ -27,6 +28,10 @@ public:
     void remember() const;
     // Whether setting.ini asks for them.
     [[nodiscard]] static bool wanted();
+    // Whether a grid column is the Edges column.
+    [[nodiscard]] bool isEdgesColumn(int column) const {
+        return mShown && column == mFirstColumn + 3;
+    }
     // Reads the parts file again, for the values that changed outside the
     // grid (a scan, the Edges and grain commands).
     void refresh();

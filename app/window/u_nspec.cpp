@@ -289,6 +289,11 @@ void TNSpec::bindDataModule(Tbase& parts, DrawingLink& link) {
     mWorkshop->setShown(workshop);
     findChild<QAction*>(QStringLiteral("WorkshopColumns"))->setChecked(workshop);
     connect(&parts, &Tbase::refillEnded, this, [this] { mWorkshop->refresh(); });
+    DBGrid1->onCellDoubleClick = [this](int column) {
+        if (mWorkshop->isEdgesColumn(column)) {
+            runCommand(&TNSpec::EdgesExecute);
+        }
+    };
     connect(&parts, &Tbase::afterPost, this, [this] {
         if (!mParts->refilling()) {
             mWorkshop->refresh();
