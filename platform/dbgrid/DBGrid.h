@@ -38,6 +38,13 @@ public:
     // width in pixels, optional background.
     void addColumn(const QString& fieldName, const QString& title, int width,
                    const QColor& background = QColor());
+    // A column of values that no field holds, shown read-only.
+    void addValueColumn(const QString& title, int width,
+                        std::function<QVariant(dataset::Bookmark record)> value);
+    // Drops the columns from this one on.
+    void removeColumnsFrom(int column);
+    // The values of the value columns may all have changed.
+    void refreshValues();
     [[nodiscard]] int columnCountShown() const { return int(mModel->columns().size()); }
     [[nodiscard]] QString columnTitle(int column) const;
 
@@ -56,6 +63,8 @@ public:
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> onKeyDown;
     // The left button was released over a data cell.
     std::function<void(int column)> onCellClick;
+    // The left button was pressed twice over a data cell.
+    std::function<void(int column)> onCellDoubleClick;
     // F1: help for the grid's help context.
     std::function<void(int context)> onHelp;
     // When set, what a key, click or focus change throws (a conversion error,
