@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "CutList.h"
 #include "CutListWorkbook.h"
+#include "CutListWorkbookWriter.h"
 #include "CutPlanWindow.h"
 #include "CuttingDialog.h"
 #include "CuttingSettings.h"
@@ -60,6 +61,7 @@ std::optional<cutlist::Plan> packWithProgress(const std::vector<cutlist::Part>& 
 }
 
 CuttingCommands::CuttingCommands(Tbase& parts, QWidget& window) : mParts(parts), mWindow(window) {
+    registerCutListWorkbookWriter();
     // Every way the rows change: a post (an edit, a typed-in row, each row of
     // a scan), the end of a scan (also one that kept no row), a delete.
     QObject::connect(&mParts, &Tbase::afterPost, &mListener, [this] { listChanged(); });
@@ -90,17 +92,20 @@ bool CuttingCommands::plan() {
     clock.start();
     const CuttingSettings settings = readCuttingSettings(settingsPath());
     const CutList list = makeCutList(mParts.store().readParts(), settings.grainTypes);
-    std::optional<cutlist::Plan> plan =
-        packWithProgress(cutParts(list), packSettings(settings), &mWindow);
+    cutlist::CutJob job;
+    job.parts = cutParts(list);
+    job.settings = packSettings(settings);
+    std::optional<cutlist::Plan> plan = packWithProgress(job.parts, job.settings, &mWindow);
     if (!plan) {
         return false;
     }
+    job.plan = std::move(*plan);
     if (!mPlanWindow) {
         mPlanWindow = new CutPlanWindow(&mWindow);
         QObject::connect(mPlanWindow, &CutPlanWindow::planAgainRequested, &mListener,
                          [this] { runReportingErrors([this] { showPlan(); }); });
     }
-    mPlanWindow->setPlan(std::move(*plan), list.leftOut);
+    mPlanWindow->setJob(std::move(job), list.leftOut);
     mLastPlanMs = clock.elapsed();
     return true;
 }
