@@ -135,7 +135,33 @@ print(sum(len(s["parts"]) for s in plan["sheets"]))
          }},
         {"labels",
          [](const QString& path) {
-             return Reading{{}, pdfPages(path)};
+             // One page, each copy's QR code read from it at 200 dpi.
+             if (pdfPages(path) != 1) {
+                 return Reading{QStringLiteral("not one page of labels")};
+             }
+             const QString picture = path + QStringLiteral("-page");
+             if (const QString error =
+                     runReader(QStringLiteral("pdftoppm"),
+                               {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"), path, picture});
+                 !error.isEmpty()) {
+                 return Reading{error};
+             }
+             QString out;
+             const QString error = runReader(
+                 QStringLiteral("zbarimg"),
+                 {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                  QStringLiteral("-Sqrcode.enable"), picture + QStringLiteral(".png")},
+                 &out);
+             QFile::remove(picture + QStringLiteral(".png"));
+             const QStringList codes = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+             const QRegularExpression shape(QStringLiteral("^[^;]+;\\d+x\\d+x\\d+;S\\d+#\\d+$"));
+             for (const QString& code : codes) {
+                 if (!shape.match(code).hasMatch()) {
+                     return Reading{QStringLiteral("a label's code reads ") + code};
+                 }
+             }
+             return Reading{error, static_cast<int>(codes.size())};
          }},
         {"svg",
          [](const QString& path) {
@@ -193,7 +219,7 @@ print(sum(int(r[2]) for ws in wb.worksheets for r in ws.iter_rows(min_row=2, val
          }},
     };
     const std::map<QString, int> expected = {
-        {"json", placed}, {"pdf", sheetPages}, {"labels", 1},    {"svg", sheetPages},
+        {"json", placed}, {"pdf", sheetPages}, {"labels", placed}, {"svg", sheetPages},
         {"ptx", placed},  {"csv", placed},     {"xlsx", placed},
     };
 
