@@ -4,6 +4,9 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -18,8 +21,10 @@
 #include <stdexcept>
 
 #include "Application.h"
+#include "Estimate.h"
 #include "PlanDrawing.h"
 #include "PlanExport.h"
+#include "PlanWriter.h"
 
 namespace {
 
@@ -39,6 +44,23 @@ QToolButton* toolButton(QWidget* parent, const char* name, const QString& text,
     button->setToolTip(hint);
     button->setAutoRaise(true);
     return button;
+}
+
+// The file dialog's choice of where a writer's output goes.
+QString askWithDialog(QWidget* parent, const cutlist::PlanWriter& writer) {
+    if (writer.extension().isEmpty()) {
+        return QFileDialog::getExistingDirectory(
+            parent, QStringLiteral("%1 Choose a folder").arg(writer.title()));
+    }
+    const QString extension = writer.extension();
+    return QFileDialog::getSaveFileName(
+        parent, writer.title(), QStringLiteral("cutting-plan.%1").arg(extension),
+        QStringLiteral("%1 files (*.%2)").arg(extension.toUpper(), extension));
+}
+
+// The money of the estimate, with two decimals in the user's locale.
+QString money(double amount) {
+    return QLocale().toString(amount, 'f', 2);
 }
 
 }  // namespace
@@ -82,9 +104,27 @@ CutPlanWindow::CutPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     zoomInButton = toolButton(this, "zoomIn", QStringLiteral("+"), QStringLiteral("Zoom in"));
     fitButton = toolButton(this, "fit", QStringLiteral("Fit"), QStringLiteral("Whole page"));
     printButton = toolButton(this, "print", QStringLiteral("Print..."), QStringLiteral("Print"));
-    pdfButton = toolButton(this, "pdf", QStringLiteral("PDF..."), QStringLiteral("Export to PDF"));
-    svgButton = toolButton(this, "svg", QStringLiteral("SVG..."),
-                           QStringLiteral("Export to SVG, one file per sheet"));
+    exportButton = toolButton(this, "export", QStringLiteral("Export"),
+                              QStringLiteral("Export the plan, its labels or its cut list"));
+    exportMenu = new QMenu(exportButton);
+    exportMenu->setObjectName(QStringLiteral("exportMenu"));
+    exportButton->setMenu(exportMenu);
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    // The list as it is when the menu opens: the program may add writers.
+    const auto fillExportMenu = [this] {
+        exportMenu->clear();
+        for (const auto& writer : cutlist::planWriters()) {
+            QAction* action = exportMenu->addAction(writer->title());
+            action->setObjectName(QStringLiteral("export-") + writer->name());
+            action->setToolTip(writer->description());
+            action->setStatusTip(writer->description());
+            const cutlist::PlanWriter* target = writer.get();
+            connect(action, &QAction::triggered, this,
+                    [this, target] { runReportingErrors([&] { exportClick(*target); }); });
+        }
+    };
+    fillExportMenu();
+    connect(exportMenu, &QMenu::aboutToShow, this, fillExportMenu);
 
     auto* bar = new QHBoxLayout;
     for (QWidget* widget : std::initializer_list<QWidget*>{previous, pageLabel, next}) {
@@ -96,7 +136,7 @@ CutPlanWindow::CutPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         bar->addWidget(widget);
     }
     bar->addStretch();
-    for (QWidget* widget : std::initializer_list<QWidget*>{printButton, pdfButton, svgButton}) {
+    for (QWidget* widget : std::initializer_list<QWidget*>{printButton, exportButton}) {
         bar->addWidget(widget);
     }
 
@@ -132,12 +172,17 @@ CutPlanWindow::CutPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     mScroll->setAlignment(Qt::AlignCenter);
     mScroll->setBackgroundRole(QPalette::Dark);
 
+    statusLabel = new QLabel(this);
+    statusLabel->setObjectName(QStringLiteral("status"));
+    statusLabel->hide();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(bar);
     layout->addWidget(staleBar);
     layout->addWidget(leftOutLabel);
     layout->addWidget(mScroll, 1);
+    layout->addWidget(statusLabel);
 
     connect(previous, &QToolButton::clicked, this, &CutPlanWindow::previousPage);
     connect(next, &QToolButton::clicked, this, &CutPlanWindow::nextPage);
@@ -146,10 +191,6 @@ CutPlanWindow::CutPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(fitButton, &QToolButton::clicked, this, &CutPlanWindow::zoomToFit);
     connect(printButton, &QToolButton::clicked, this,
             [this] { runReportingErrors([this] { printClick(); }); });
-    connect(pdfButton, &QToolButton::clicked, this,
-            [this] { runReportingErrors([this] { pdfClick(); }); });
-    connect(svgButton, &QToolButton::clicked, this,
-            [this] { runReportingErrors([this] { svgClick(); }); });
 
     resize(960, 720);
     mView->updateSize();
@@ -159,13 +200,29 @@ CutPlanWindow::CutPlanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 CutPlanWindow::~CutPlanWindow() = default;
 
 void CutPlanWindow::setPlan(cutlist::Plan plan, const QStringList& leftOut) {
-    mPlan = std::move(plan);
-    mPages = cutlist::sheetPages(mPlan);
+    cutlist::CutJob job;
+    job.plan = std::move(plan);
+    setJob(std::move(job), leftOut);
+}
+
+void CutPlanWindow::setJob(cutlist::CutJob job, const QStringList& leftOut) {
+    mJob = std::move(job);
+    mPages = cutlist::sheetPages(mJob.plan);
     leftOutLabel->setText(leftOut.isEmpty()
                               ? QString()
                               : QStringLiteral("Not in the plan: ") +
                                     leftOut.join(QStringLiteral("; ")) + QLatin1Char('.'));
     leftOutLabel->setVisible(!leftOut.isEmpty());
+    if (cutlist::hasPrices(mJob)) {
+        const cutlist::Estimate estimate = cutlist::estimate(mJob);
+        statusLabel->setText(
+            QStringLiteral("Estimate of materials: %1 (sheets, bands and cuts; not a quote)")
+                .arg(money(estimate.total)));
+        statusLabel->show();
+    } else {
+        statusLabel->clear();
+        statusLabel->hide();
+    }
     mOutOfDate = false;
     staleBar->hide();
     mPage = 0;
@@ -233,9 +290,9 @@ void CutPlanWindow::showEvent(QShowEvent* event) {
 
 void CutPlanWindow::drawPage(QPainter& painter, const QRectF& target, int page) const {
     if (page <= 0) {
-        cutlist::drawSummary(painter, target, mPlan);
+        cutlist::drawSummary(painter, target, mJob);
     } else {
-        cutlist::drawSheetPage(painter, target, mPlan, mPages[static_cast<std::size_t>(page - 1)]);
+        cutlist::drawSheetPage(painter, target, mJob, mPages[static_cast<std::size_t>(page - 1)]);
     }
 }
 
@@ -256,12 +313,16 @@ void CutPlanWindow::printTo(QPrinter& printer) const {
     }
 }
 
+void CutPlanWindow::exportWith(const cutlist::PlanWriter& writer, const QString& path) const {
+    writer.write(mJob, {}, path);
+}
+
 void CutPlanWindow::exportPdf(const QString& path) const {
-    cutlist::writePlanPdf(mPlan, path);
+    cutlist::writePlanPdf(mJob, path);
 }
 
 QStringList CutPlanWindow::exportSvg(const QString& folder) const {
-    return cutlist::writePlanSvgs(mPlan, folder);
+    return cutlist::writePlanSvgs(mJob, folder);
 }
 
 void CutPlanWindow::printClick() {
@@ -274,21 +335,22 @@ void CutPlanWindow::printClick() {
     }
 }
 
-void CutPlanWindow::pdfClick() {
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export the cutting plan to PDF"), QStringLiteral("cutting-plan.pdf"),
-        QStringLiteral("PDF files (*.pdf)"));
+void CutPlanWindow::exportClick(const cutlist::PlanWriter& writer) {
+    if (const std::optional<QString> why = writer.nothingToWrite(mJob)) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Detalex"), *why, QMessageBox::Ok,
+                        this);
+        box.setObjectName(QStringLiteral("nothingToWrite"));
+        box.exec();
+        return;
+    }
+    const QString path = askPath(writer);
     if (!path.isEmpty()) {
-        exportPdf(path);
+        exportWith(writer, path);
     }
 }
 
-void CutPlanWindow::svgClick() {
-    const QString folder = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Export the cutting plan to SVG: choose a folder"));
-    if (!folder.isEmpty()) {
-        exportSvg(folder);
-    }
+QString CutPlanWindow::askPath(const cutlist::PlanWriter& writer) {
+    return mChoosePath ? mChoosePath(writer) : askWithDialog(this, writer);
 }
 
 void CutPlanWindow::keyPressEvent(QKeyEvent* event) {

@@ -13,6 +13,7 @@
 #include "Banding.h"
 #include "CutList.h"
 #include "CutListWorkbook.h"
+#include "CutListWorkbookWriter.h"
 #include "CutPlanWindow.h"
 #include "CuttingDialog.h"
 #include "CuttingSettings.h"
@@ -61,6 +62,7 @@ std::optional<cutlist::Plan> packWithProgress(const std::vector<cutlist::Part>& 
 }
 
 CuttingCommands::CuttingCommands(Tbase& parts, QWidget& window) : mParts(parts), mWindow(window) {
+    registerCutListWorkbookWriter();
     // Every way the rows change: a post (an edit, a typed-in row, each row of
     // a scan), the end of a scan (also one that kept no row), a delete.
     QObject::connect(&mParts, &Tbase::afterPost, &mListener, [this] { listChanged(); });
@@ -91,32 +93,33 @@ bool CuttingCommands::plan() {
     clock.start();
     const CuttingSettings settings = readCuttingSettings(settingsPath());
     const CutList list = makeCutList(mParts.store().readParts(), settings.grainTypes);
-    const cutlist::Settings packing = packSettings(settings);
+    cutlist::CutJob job;
+    job.settings = packSettings(settings);
     // Bands the list lacks are reported and their edges taken as bare; a
     // part that its bands leave no size is reported and not placed.
     QStringList notes = list.leftOut;
-    std::vector<cutlist::Part> parts;
     for (cutlist::Part& part : cutParts(list)) {
-        for (const std::string& band : cutlist::unknownBands(part, packing)) {
+        for (const std::string& band : cutlist::unknownBands(part, job.settings)) {
             notes << QStringLiteral("%1: the band '%2' is not in the list; its edge is cut bare")
                          .arg(QString::fromStdString(part.label), QString::fromStdString(band));
         }
-        if (const auto error = cutlist::bandingError(part, packing)) {
+        if (const auto error = cutlist::bandingError(part, job.settings)) {
             notes << QString::fromStdString(*error);
             continue;
         }
-        parts.push_back(std::move(part));
+        job.parts.push_back(std::move(part));
     }
-    std::optional<cutlist::Plan> plan = packWithProgress(parts, packing, &mWindow);
+    std::optional<cutlist::Plan> plan = packWithProgress(job.parts, job.settings, &mWindow);
     if (!plan) {
         return false;
     }
+    job.plan = std::move(*plan);
     if (!mPlanWindow) {
         mPlanWindow = new CutPlanWindow(&mWindow);
         QObject::connect(mPlanWindow, &CutPlanWindow::planAgainRequested, &mListener,
                          [this] { runReportingErrors([this] { showPlan(); }); });
     }
-    mPlanWindow->setPlan(std::move(*plan), notes);
+    mPlanWindow->setJob(std::move(job), notes);
     mLastPlanMs = clock.elapsed();
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace cutlist {
@@ -28,8 +29,16 @@ public:
     [[nodiscard]] virtual QString name() const = 0;
     // The file's extension without the dot; empty for a writer into a folder.
     [[nodiscard]] virtual QString extension() const = 0;
-    // One line for a menu or the usage text.
+    // One line for a menu's hint or the usage text.
     [[nodiscard]] virtual QString description() const = 0;
+    // The caption of its command in a menu, ending in "…" as it asks for the
+    // file first.
+    [[nodiscard]] virtual QString title() const = 0;
+    // Why the job gives nothing to write, e.g. labels of a plan without
+    // parts; nothing when it can be written. Asked before the file is.
+    [[nodiscard]] virtual std::optional<QString> nothingToWrite(const CutJob&) const {
+        return std::nullopt;
+    }
     // Writes the job to path, which appears only when it is complete: a
     // failure leaves no half file. Throws ExportError naming the path and
     // the reason.

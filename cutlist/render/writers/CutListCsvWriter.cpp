@@ -9,6 +9,7 @@ class CutListCsvWriter : public PlanWriter {
 public:
     QString name() const override { return QStringLiteral("csv"); }
     QString extension() const override { return QStringLiteral("csv"); }
+    QString title() const override { return QStringLiteral("Cut list as CSV…"); }
     QString description() const override {
         return QStringLiteral(
             "the cut list as CSV, one row per part: finished and cut size, edges");

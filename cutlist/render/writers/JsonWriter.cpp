@@ -9,6 +9,7 @@ class JsonWriter : public PlanWriter {
 public:
     QString name() const override { return QStringLiteral("json"); }
     QString extension() const override { return QStringLiteral("json"); }
+    QString title() const override { return QStringLiteral("Plan as JSON…"); }
     QString description() const override {
         return QStringLiteral("the plan as JSON: sheets, parts, numbered cuts, bands, estimate");
     }

@@ -9,6 +9,7 @@ class PdfWriter : public PlanWriter {
 public:
     QString name() const override { return QStringLiteral("pdf"); }
     QString extension() const override { return QStringLiteral("pdf"); }
+    QString title() const override { return QStringLiteral("Plan as PDF…"); }
     QString description() const override {
         return QStringLiteral(
             "a PDF: a summary page, then one page per sheet with its cuts numbered and listed");

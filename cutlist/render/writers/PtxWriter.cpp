@@ -11,6 +11,7 @@ class PtxWriter : public PlanWriter {
 public:
     QString name() const override { return QStringLiteral("ptx"); }
     QString extension() const override { return QStringLiteral("ptx"); }
+    QString title() const override { return QStringLiteral("Export for saw (PTX)…"); }
     QString description() const override {
         return QStringLiteral(
             "the plan as a pattern exchange file (PTX) for a beam saw; it follows the "

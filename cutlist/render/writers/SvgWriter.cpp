@@ -11,6 +11,7 @@ class SvgWriter : public PlanWriter {
 public:
     QString name() const override { return QStringLiteral("svg"); }
     QString extension() const override { return {}; }
+    QString title() const override { return QStringLiteral("Sheets as SVG drawings…"); }
     QString description() const override {
         return QStringLiteral("one SVG drawing per sheet into a folder, made where missing");
     }
