@@ -12,6 +12,7 @@
 
 #include "CutList.h"
 #include "CutListWorkbook.h"
+#include "CuttingSettings.h"
 #include "PlanExport.h"
 #include "PlanWriter.h"
 #include "SpreadsheetError.h"
@@ -37,6 +38,20 @@ CutList planLines(const cutlist::CutJob& job) {
         list.lines.push_back(std::move(line));
     }
     return list;
+}
+
+// The settings the workbook reads (the bands, to give cut sizes and the
+// metres of each band), as the plan was made with them.
+CuttingSettings workbookSettings(const cutlist::Settings& packing) {
+    CuttingSettings settings;
+    settings.bands.clear();
+    for (const cutlist::Band& band : packing.bands) {
+        settings.bands.push_back({QString::fromStdString(band.name), band.thickness,
+                                  band.price > 0 ? std::optional(band.price) : std::nullopt});
+    }
+    settings.bandAllowance = packing.bandAllowance;
+    settings.bandOverlength = packing.bandOverlength;
+    return settings;
 }
 
 // The permissions a file the user saves gets: those of the file it
@@ -79,7 +94,8 @@ public:
         }
         temporary.close();
         try {
-            writeCutListWorkbook(planLines(job), temporary.fileName());
+            writeCutListWorkbook(planLines(job), workbookSettings(job.settings),
+                                 temporary.fileName());
         } catch (const spreadsheet::Error& error) {
             fail(path, QString::fromUtf8(error.what()));
         }
