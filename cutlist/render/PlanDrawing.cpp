@@ -319,19 +319,24 @@ void drawSheetPage(QPainter& painter, const QRectF& target, const CutJob& job,
     };
     const double lineWidth = std::max(area.width() / 1500, 0.1);
 
-    // Everything that is not a part is waste, shaded; the leftover is kept, so plain.
+    // Everything that is not a part is waste, shaded; the offcuts (and the
+    // leftover of the last sheet) are kept, so plain and outlined apart.
     const QRectF whole = toPage({0, 0, sheet.length, sheet.width});
     painter.setPen(QPen(Qt::black, lineWidth));
     painter.setBrush(QColor(0xD8, 0xD8, 0xD8));
     painter.drawRect(whole);
     painter.setBrush(QBrush(QColor(0x90, 0x90, 0x90), Qt::BDiagPattern));
     painter.drawRect(whole);
-    if (sheet.leftover) {
-        const QRectF rest = toPage(*sheet.leftover);
+    std::vector<Rect> kept = sheet.offcuts;
+    if (sheet.leftover && std::find(kept.begin(), kept.end(), *sheet.leftover) == kept.end()) {
+        kept.insert(kept.begin(), *sheet.leftover);
+    }
+    for (const Rect& offcut : kept) {
+        const QRectF rest = toPage(offcut);
         painter.setPen(QPen(Qt::black, lineWidth, Qt::DashLine));
         painter.setBrush(Qt::white);
         painter.drawRect(rest);
-        const QStringList lines{sizeText(sheet.leftover->length, sheet.leftover->width)};
+        const QStringList lines{sizeText(offcut.length, offcut.width)};
         if (const double size =
                 fittingSize(painter, lines, rest.width(), rest.height(), headingSize)) {
             setPixelSize(painter, size);

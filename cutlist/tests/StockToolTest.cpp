@@ -99,8 +99,9 @@ TEST_F(StockTool, RefusesABadStockFileNamingTheRowAndWritesNothing) {
     for (const auto& c : cases) {
         const QString stock = QStringLiteral("stock%1.csv").arg(++n);
         write(stock, c.stock);
-        const Result result =
-            run(QStringList(c.extra) << "--stock" << stock << "--json" << "plan.json" << "parts.csv");
+        const Result result = run(QStringList(c.extra) << "--stock" << stock << "--json"
+                                                       << "plan.json"
+                                                       << "parts.csv");
         EXPECT_EQ(result.exitCode, 2) << c.says;
         EXPECT_TRUE(result.err.contains(QLatin1String(c.says))) << result.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("plan.json"))) << c.says;
@@ -108,6 +109,35 @@ TEST_F(StockTool, RefusesABadStockFileNamingTheRowAndWritesNothing) {
     const Result missing = run({"--stock", "missing.csv", "parts.csv"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.err.contains(QLatin1String("Cannot read the stock file missing.csv")));
+}
+
+}  // namespace
+
+namespace {
+
+// Each offcut of a one-sheet plan is drawn apart from the waste: outlined
+// and with its size written in it, as the JSON lists it.
+TEST_F(StockTool, DrawsEachOffcutWithItsSize) {
+    write("parts.csv",
+          "Length,Width,Qty,Label,Material,Thickness\n"
+          "700,400,6,Side,Oak,18\n"
+          "500,300,4,Shelf,Oak,18\n");
+    const Result result = run({"--json", "plan.json", "--svg", "drawings", "--quiet", "parts.csv"});
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QFile json(path("plan.json"));
+    ASSERT_TRUE(json.open(QIODevice::ReadOnly));
+    const auto plan = nlohmann::json::parse(json.readAll().toStdString());
+    ASSERT_EQ(plan.at("sheets").size(), 1u);
+    ASSERT_GE(plan.at("offcuts").size(), 1u);
+    QFile svg(path("drawings/sheet-001.svg"));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QString drawing = QString::fromUtf8(svg.readAll());
+    for (const auto& offcut : plan.at("offcuts")) {
+        const QString size = QStringLiteral("%1 × %2")
+                                 .arg(offcut.at("length").get<double>())
+                                 .arg(offcut.at("width").get<double>());
+        EXPECT_TRUE(drawing.contains(size)) << size.toStdString();
+    }
 }
 
 }  // namespace
