@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <map>
+
 #include "AppHarness.h"
 #include "CutPlanWindow.h"
 #include "CuttingCommands.h"
@@ -100,13 +102,23 @@ TEST_F(EdgesSequence, ScanEditRescanPlanAndExport) {
     NSpec->CuttingPlanExecute();
     CutPlanWindow* window = cutPlanWindow();
     ASSERT_NE(window, nullptr);
-    std::size_t placed = 0;
+    // The sheets hold the cut sizes: the front 4 mm smaller each way, the
+    // side 1 mm shorter (ABS 1 on a short edge) and 0.4 mm narrower.
+    std::map<std::string, std::pair<double, double>> placed;
     for (const cutlist::BoardPlan& board : window->plan().boards) {
         for (const cutlist::Sheet& sheet : board.sheets) {
-            placed += sheet.parts.size();
+            for (const cutlist::Placement& part : sheet.parts) {
+                const double length = part.turned ? part.rect.width : part.rect.length;
+                const double width = part.turned ? part.rect.length : part.rect.width;
+                placed[board.board.material] = {length, width};
+            }
         }
     }
-    EXPECT_EQ(placed, 2U);
+    ASSERT_EQ(placed.size(), 2U);
+    EXPECT_NEAR(placed["МДФ"].first, 712, 1e-9);
+    EXPECT_NEAR(placed["МДФ"].second, 392, 1e-9);
+    EXPECT_NEAR(placed["ЛДСП"].first, 719, 1e-9);
+    EXPECT_NEAR(placed["ЛДСП"].second, 559.6, 1e-9);
     EXPECT_FALSE(window->leftOutLabel->text().contains(QStringLiteral("not in the list")))
         << window->leftOutLabel->text().toStdString();
 
