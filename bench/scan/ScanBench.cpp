@@ -10,7 +10,9 @@
 //     bench_scan [PARTS | plan ...]
 //
 // "plan" is a building plan of 100,000 entities holding 2,000 parts, scanned
-// with the thickness filter on; "solids" is 20,000 panels as 3D solids.
+// with the thickness filter on; "solids" is 20,000 panels as 3D solids;
+// "cabinets" is 1,000 references to a cabinet block nested two deep, each
+// reference one part (bench_scan_blocks reads the panels inside them).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 
 #include "AppPaths.h"
 #include "BoxBody.h"
+#include "CabinetRowDrawing.h"
 #include "CadHostProcess.h"
 #include "DrawingLink.h"
 #include "Grain.h"
@@ -214,6 +217,9 @@ int main(int argc, char** argv) {
         if (name == "plan") {
             const bench::PlanMix mix;
             input = {bench::planDrawing(mix), bench::planSettings(), mix.parts};
+        } else if (name == "cabinets") {
+            input.parts = 1000;
+            input.text = bench::cabinetRowDrawing(input.parts);
         } else if (name == "solids") {
             input.parts = kSolids;
             input.text = QByteArray::fromStdString(acis::test::boardSolidsDxf(kSolids));
@@ -226,7 +232,7 @@ int main(int argc, char** argv) {
         const double seconds = scanSeconds(input, application, split, floor);
         std::printf("scan of %s (%d parts): %7.2f s  %8.0f parts/s", name.constData(), input.parts,
                     seconds, input.parts / seconds);
-        if (name != "plan" && name != "solids") {
+        if (name != "plan" && name != "solids" && name != "cabinets") {
             if (first > 0) {
                 std::printf("  (%.2fx the first)", seconds / first);
             } else {
