@@ -70,6 +70,19 @@ void blockEnd(DxfWriter& w) {
 
 QByteArray cabinetRowDrawing(int cabinets) {
     DxfWriter w;
+    // The table of application names, which writing extended data extends.
+    w.group(0, "SECTION");
+    w.group(2, "TABLES");
+    w.group(0, "TABLE");
+    w.group(2, "APPID");
+    w.group(5, w.newHandle());
+    w.integer(70, 1);
+    w.group(0, "APPID");
+    w.group(5, w.newHandle());
+    w.group(2, "ACAD");
+    w.integer(70, 0);
+    w.group(0, "ENDTAB");
+    w.group(0, "ENDSEC");
     w.group(0, "SECTION");
     w.group(2, "BLOCKS");
     blockStart(w, "SHELF");
