@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "Application.h"
-#include "CutListRows.h"
+#include "CutList.h"
 #include "CutListWorkbook.h"
 #include "CutPlanWindow.h"
 #include "CuttingDialog.h"
@@ -18,6 +18,7 @@
 #include "ExportCommands.h"
 #include "ExportFolder.h"
 #include "Packer.h"
+#include "PartStore.h"
 #include "SettingValues.h"
 #include "d_zak_pod.h"
 
@@ -88,9 +89,9 @@ bool CuttingCommands::plan() {
     QElapsedTimer clock;
     clock.start();
     const CuttingSettings settings = readCuttingSettings(settingsPath());
-    const CutList list = readCutList(mParts.tableFile(), settings);
+    const CutList list = makeCutList(mParts.store().readParts(), settings.grainTypes);
     std::optional<cutlist::Plan> plan =
-        packWithProgress(packParts(list), packSettings(settings), &mWindow);
+        packWithProgress(cutParts(list), packSettings(settings), &mWindow);
     if (!plan) {
         return false;
     }
@@ -132,7 +133,7 @@ void CuttingCommands::replanIfCheap() {
 
 void CuttingCommands::exportCutList() {
     const CuttingSettings settings = readCuttingSettings(settingsPath());
-    const CutList list = readCutList(mParts.tableFile(), settings);
+    const CutList list = makeCutList(mParts.store().readParts(), settings.grainTypes);
     const spreadsheet::XlsxOptions& options = mWorkbookOptions;
     const QString folder =
         options.folder.isEmpty() ? spreadsheet::defaultExportFolder() : options.folder;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "PartStore.h"
 #include "Query.h"
 #include "Spreadsheet.h"
 #include "Table.h"
@@ -87,12 +88,12 @@ void exportAllRecords(dataset::Table& spec, dataset::Query& specGroup,
         specGroup.first();
         const int groups = specGroup.recordCount();
         for (int i = 0; i < groups; ++i) {
-            const QString name = specGroup.isNull(QStringLiteral("Name"))
+            const QString name = specGroup.isNull(specfield::kName)
                                      ? QString()
-                                     : specGroup.value(QStringLiteral("Name")).toString();
-            sheet.writeRow(i + 2, wholeLength(specGroup.asFloat(QStringLiteral("X"))),
-                           wholeLength(specGroup.asFloat(QStringLiteral("Y"))),
-                           amountValue(specGroup.asFloat(QStringLiteral("k"))), name);
+                                     : specGroup.value(specfield::kName).toString();
+            sheet.writeRow(i + 2, wholeLength(specGroup.asFloat(specfield::kX)),
+                           wholeLength(specGroup.asFloat(specfield::kY)),
+                           amountValue(specGroup.asFloat(specsql::kSum)), name);
             specGroup.next();
         }
     }
@@ -109,12 +110,12 @@ void exportSelectedRecords(dataset::Table& spec, const std::function<bool()>& is
         spec.first();
         for (int i = 0; i < records; ++i) {
             if (isCurrentSelected()) {
-                const dataset::Field& name = spec.fieldByName(QStringLiteral("Name"));
-                sheet.writeRow(i + 2, wholeLength(spec.fieldByName(QStringLiteral("X")).asFloat()),
-                               wholeLength(spec.fieldByName(QStringLiteral("Y")).asFloat()),
-                               QVariant(static_cast<qint32>(
-                                   spec.fieldByName(QStringLiteral("Kol_vo")).asInteger())),
-                               name.isNull() ? QString() : name.value().toString());
+                const dataset::Field& name = spec.fieldByName(specfield::kName);
+                sheet.writeRow(
+                    i + 2, wholeLength(spec.fieldByName(specfield::kX).asFloat()),
+                    wholeLength(spec.fieldByName(specfield::kY).asFloat()),
+                    QVariant(static_cast<qint32>(spec.fieldByName(specfield::kAmount).asInteger())),
+                    name.isNull() ? QString() : name.value().toString());
             }
             spec.next();
         }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BookFile.h"
-#include "CutListRows.h"
+#include "CutList.h"
 
 QString boardCaption(const QString& material, double thickness) {
     const QString name = material.isEmpty() ? QStringLiteral("(no material)") : material;
@@ -17,9 +17,9 @@ QString boardCaption(const QString& material, double thickness) {
 void writeCutListWorkbook(const CutList& list, const QString& path) {
     // Boards in the order of their first part.
     std::vector<std::pair<QString, double>> order;
-    std::map<std::pair<QString, double>, std::vector<const CutListRow*>> boards;
-    for (const CutListRow& row : list.rows) {
-        const std::pair key{row.material, row.thickness};
+    std::map<std::pair<QString, double>, std::vector<const Part*>> boards;
+    for (const Part& row : list.lines) {
+        const std::pair key{row.material, row.thickness.value_or(0)};
         auto& rows = boards[key];
         if (rows.empty()) {
             order.push_back(key);
@@ -39,25 +39,25 @@ void writeCutListWorkbook(const CutList& list, const QString& path) {
         }
         book.freezeRows(1);
     };
-    const auto writeSheet = [&](const QString& name, const std::vector<const CutListRow*>& rows) {
+    const auto writeSheet = [&](const QString& name, const std::vector<const Part*>& rows) {
         book.addSheet(name);
         writeHeader();
         int r = 1;
-        for (const CutListRow* row : rows) {
-            book.setCell(r, 0, row->length);
-            book.setCell(r, 1, row->width);
-            book.setCell(r, 2, row->quantity);
+        for (const Part* row : rows) {
+            book.setCell(r, 0, row->x.value_or(0));
+            book.setCell(r, 1, row->y.value_or(0));
+            book.setCell(r, 2, row->amount.value_or(0));
             book.setCell(r, 3, row->name);
-            book.setCell(r, 4, row->type);
-            book.setCell(r, 5, row->grain ? 1 : 0);
+            book.setCell(r, 4, row->tip);
+            book.setCell(r, 5, row->grain.value_or(false) ? 1 : 0);
             ++r;
         }
     };
     for (const auto& key : order) {
         writeSheet(boardCaption(key.first, key.second), boards[key]);
     }
-    std::vector<const CutListRow*> unboarded;
-    for (const CutListRow& row : list.withoutBoard) {
+    std::vector<const Part*> unboarded;
+    for (const Part& row : list.withoutBoard) {
         unboarded.push_back(&row);
     }
     if (!unboarded.empty() || order.empty()) {

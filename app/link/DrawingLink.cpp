@@ -11,8 +11,8 @@
 #include "DirectConnection.h"
 #include "Grain.h"
 #include "ItemReads.h"
-#include "PartBoards.h"
 #include "PartRule.h"
+#include "PartStore.h"
 #include "ReadAhead.h"
 #include "ScanReads.h"
 #include "SelectedRows.h"
@@ -29,6 +29,8 @@ QString member(const char* name) {
 }
 
 constexpr int kRed = 1;
+// The type of a part whose entity names none.
+const QString kDefaultTip = QStringLiteral("Каркас");
 constexpr int kByLayer = 256;
 
 // Lets the progress, the totals and the grid paint during a long scan,
@@ -165,8 +167,6 @@ void DrawingLink::ScanDrawing() {
 
     {
         Refill refill(mParts);
-        PartBoards boards(mParts.tableFile());
-        boards.clear();
         emit scanStarted(count - 1);
 
         const std::vector<automation::Read> partBoxReads = scanReads(true);
@@ -210,12 +210,13 @@ void DrawingLink::ScanDrawing() {
                 if (!size) {
                     continue;
                 }
-                PartRow part;
+                Part part;
                 part.x = size->x;
                 part.y = size->y;
+                part.amount = 1;
                 part.layer = entity.answer(kLayer).value().toString();
                 part.handle = entity.answer(kHandle).value().toString();
-                part.tip = QStringLiteral("Каркас");
+                part.tip = kDefaultTip;
                 try {
                     if (const auto text = extendedText(entity.answer(kTip))) {
                         part.tip = *text;
@@ -226,17 +227,20 @@ void DrawingLink::ScanDrawing() {
                 } catch (const automation::Error&) {
                 }
                 part.index = i;
+                part.thickness = size->thickness;
+                part.material = part.layer;
+                part.grain = grainMark(entity.answer(kGrain));
+                if (partBoxes) {
+                    part.ownSizes = std::array<double, 3>{size->x, size->y, size->thickness};
+                }
                 mParts.insertPart(part);
-                boards.store(part.handle,
-                             {size->thickness, part.layer, grainMark(entity.answer(kGrain))});
             } catch (...) {
                 emit scanProgress(i);
                 throw;
             }
         }
-        // Written here rather than when the scope ends, so that a failure to
-        // write them reaches the caller like any other failure of the scan.
-        boards.flush();
+        // Ended here rather than when the scope ends, so that a failure to
+        // keep the rows reaches the caller like any other failure of the scan.
         refill.finish();
     }
 
@@ -282,7 +286,7 @@ void DrawingLink::HighlightEntity() {
     if (mSelection != nullptr && mSelection->count() > 1) {
         return;
     }
-    const QString handle = mParts.currentText(QStringLiteral("Handle"));
+    const QString handle = mParts.currentText(specfield::kHandle);
     if (handle.isEmpty()) {
         return;
     }
@@ -302,7 +306,7 @@ void DrawingLink::RestoreEntity() {
     if (!LinkActive) {
         return;
     }
-    const QString handle = mParts.currentText(QStringLiteral("Handle"));
+    const QString handle = mParts.currentText(specfield::kHandle);
     if (handle.isEmpty()) {
         return;
     }
@@ -346,9 +350,9 @@ void DrawingLink::StoreNameAndType() {
         return;
     }
     const QList<qint16> codes{1001, 1000};
-    const QString caption = mParts.currentText(QStringLiteral("Name"));
-    const QString tip = mParts.currentText(QStringLiteral("Tip"));
-    const QString handle = mParts.currentText(QStringLiteral("Handle"));
+    const QString caption = mParts.currentText(specfield::kName);
+    const QString tip = mParts.currentText(specfield::kTip);
+    const QString handle = mParts.currentText(specfield::kHandle);
     const auto write = [&](const automation::Object& entity) {
         const QString setXData = member(members::kSetXData);
         entity.call(setXData,

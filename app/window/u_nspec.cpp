@@ -24,6 +24,7 @@
 #include "Help.h"
 #include "LangText.h"
 #include "MenuKeys.h"
+#include "PartStore.h"
 #include "SelectionCommands.h"
 #include "SummaryText.h"
 #include "U_about.h"
@@ -254,10 +255,10 @@ void TNSpec::bindDataModule(Tbase& parts, DrawingLink& link) {
     mParts = &parts;
     mLink = &link;
     DBGrid1->setTable(&parts.spec);
-    DBGrid1->addColumn(QStringLiteral("X"), QStringLiteral("X"), 45);
-    DBGrid1->addColumn(QStringLiteral("Y"), QStringLiteral("Y"), 45);
-    DBGrid1->addColumn(QStringLiteral("Name"), QStringLiteral("Caption"), 116);
-    DBGrid1->addColumn(QStringLiteral("Kol_vo"), QString(), 58, QColor(Qt::white));
+    DBGrid1->addColumn(specfield::kX, QStringLiteral("X"), 45);
+    DBGrid1->addColumn(specfield::kY, QStringLiteral("Y"), 45);
+    DBGrid1->addColumn(specfield::kName, QStringLiteral("Caption"), 116);
+    DBGrid1->addColumn(specfield::kAmount, QString(), 58, QColor(Qt::white));
     link.setSelection(&DBGrid1->selectedRows());
 
     mSelection = std::make_unique<SelectionCommands>(parts.spec, *DBGrid1);

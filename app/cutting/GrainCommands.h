@@ -20,9 +20,6 @@ public:
     void mark(bool grain);
 
 private:
-    // The handles of the chosen rows, read without moving the cursor.
-    [[nodiscard]] QSet<QString> chosenHandles() const;
-
     Tbase& mParts;
     const dbgrid::SelectedRows& mSelection;
     DrawingLink& mLink;

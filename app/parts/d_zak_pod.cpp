@@ -1,24 +1,23 @@
 #include "d_zak_pod.h"
 
 #include "AppPaths.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 
 Tbase::Tbase(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("base"));
     spec.setObjectName(QStringLiteral("spec"));
-    spec.setTableName(QStringLiteral("spec.db"));
+    spec.setTableName(kSpecFile);
     spec.setFieldDefs(specFieldDefs());
-    QSpec.sql().append(QStringLiteral("select sum(kol_vo) as k from spec"));
-    SpecGroup.sql().append(
-        QStringLiteral("select X,Y,Name,sum(kol_vo) as k  from spec GROUP BY X,Y,Name"));
+    QSpec.sql().append(specsql::kSumOfAmountsAtCreation);
+    SpecGroup.sql().append(specsql::kGroups);
 
     spec.onAfterPost = [this] { specAfterPost(); };
     spec.onBeforeScroll = [this] { specBeforeScroll(); };
     spec.onAfterScroll = [this] { specAfterScroll(); };
     spec.onFieldChange = [this](dataset::Field& field) {
-        if (field.name() == QLatin1String("Name")) {
+        if (field.name() == specfield::kName) {
             specNameChange(field);
-        } else if (field.name() == QLatin1String("Tip")) {
+        } else if (field.name() == specfield::kTip) {
             specTipChange(field);
         }
     };
@@ -33,6 +32,7 @@ void Tbase::DataModuleCreate() {
     spec.setDatabaseName(folder);
     QSpec.setDatabaseName(folder);
     SpecGroup.setDatabaseName(folder);
+    (void)store();
     SpecGroup.open();
 }
 
@@ -44,18 +44,26 @@ QString Tbase::tableFile() const {
     return dataFolder() + spec.tableName();
 }
 
+PartStore& Tbase::store() {
+    if (!mStore) {
+        mStore = std::make_unique<PartStore>(tableFile());
+    }
+    return *mStore;
+}
+
 QString Tbase::currentText(const QString& field) {
     return spec.fieldByName(field).asString();
 }
 
 int Tbase::currentIndex() {
-    return spec.fieldByName(QStringLiteral("Index")).asInteger();
+    return spec.fieldByName(specfield::kIndex).asInteger();
 }
 
 PartTotals Tbase::totals() {
     if (mRefilling) {
         return mRunning.totals();
     }
+    (void)store();
     const auto runSum = [this](const QString& statement) {
         QSpec.close();
         QSpec.sql().clear();
@@ -63,21 +71,24 @@ PartTotals Tbase::totals() {
         QSpec.open();
     };
     PartTotals totals;
-    runSum(QStringLiteral("select sum(kol_vo) as k from spec;"));
-    totals.amount = QSpec.asString(QStringLiteral("k"));
+    runSum(specsql::kSumOfAmounts);
+    totals.amount = QSpec.asString(specsql::kSum);
     QSpec.close();
-    runSum(QStringLiteral("select sum(x*y*kol_vo) as k from spec;"));
-    totals.squareMetres = QSpec.asFloat(QStringLiteral("k")) / 1000000;
+    runSum(specsql::kSumOfAreas);
+    totals.squareMetres = QSpec.asFloat(specsql::kSum) / 1000000;
     QSpec.close();
     return totals;
 }
 
 void Tbase::startRefill() {
+    PartStore& parts = store();
     mRefill = std::make_unique<dataset::Transaction>(tableFile());
     try {
+        // Whatever a failed write before left staged goes with the rows.
+        parts.flush();
         QSpec.close();
         QSpec.sql().clear();
-        QSpec.sql().append(QStringLiteral("delete from spec;"));
+        QSpec.sql().append(specsql::kEmpty);
         QSpec.execSql();
         spec.close();
         spec.open();
@@ -93,6 +104,9 @@ void Tbase::endRefill() {
     mRefilling = false;
     const std::unique_ptr<dataset::Transaction> refill = std::move(mRefill);
     try {
+        if (mStore) {
+            mStore->flush();
+        }
         if (refill) {
             refill->commit();
         }
@@ -104,19 +118,25 @@ void Tbase::endRefill() {
     emit refillEnded();
 }
 
-void Tbase::insertPart(const PartRow& part) {
+void Tbase::insertPart(const Part& part) {
     spec.insert();
-    spec.fieldByName(QStringLiteral("X")).setValue(part.x);
-    spec.fieldByName(QStringLiteral("Y")).setValue(part.y);
-    spec.fieldByName(QStringLiteral("Name")).setValue(part.name);
-    spec.fieldByName(QStringLiteral("Kol_vo")).setValue(part.amount);
-    spec.fieldByName(QStringLiteral("Sloy")).setValue(part.layer);
-    spec.fieldByName(QStringLiteral("Tip")).setValue(part.tip);
-    spec.fieldByName(QStringLiteral("Handle")).setValue(part.handle);
-    spec.fieldByName(QStringLiteral("Index")).setValue(part.index);
+    const auto setOrClear = [this](const QString& field, const auto& value) {
+        if (value) {
+            spec.fieldByName(field).setValue(*value);
+        }
+    };
+    setOrClear(specfield::kX, part.x);
+    setOrClear(specfield::kY, part.y);
+    spec.fieldByName(specfield::kName).setValue(part.name);
+    setOrClear(specfield::kAmount, part.amount);
+    spec.fieldByName(specfield::kLayer).setValue(part.layer);
+    spec.fieldByName(specfield::kTip).setValue(part.tip);
+    spec.fieldByName(specfield::kHandle).setValue(part.handle);
+    setOrClear(specfield::kIndex, part.index);
     // The totals take the values from here: reading the posted row back
     // would cost a read of the file per row.
     mPosting = &part;
+    mPostedRow = 0;
     try {
         spec.post();
     } catch (...) {
@@ -124,11 +144,19 @@ void Tbase::insertPart(const PartRow& part) {
         throw;
     }
     mPosting = nullptr;
+    Part stored = part;
+    stored.row = mPostedRow;
+    store().stage(stored);
 }
 
 void Tbase::specAfterPost() {
-    if (mRefilling && mPosting != nullptr) {
-        mRunning.add(mPosting->amount, mPosting->x, mPosting->y);
+    if (mPosting != nullptr) {
+        // The posted row is current until the move below.
+        mPostedRow = spec.bookmark();
+        if (mRefilling) {
+            mRunning.add(mPosting->amount.value_or(0), mPosting->x.value_or(0),
+                         mPosting->y.value_or(0));
+        }
     }
     emit afterPost();
     if (spec.recNo() != spec.recordCount()) {

@@ -5,22 +5,13 @@
 
 #include <memory>
 
+#include "Part.h"
 #include "PartTotals.h"
 #include "Query.h"
 #include "Table.h"
 #include "Transaction.h"
 
-// One part as a scan writes it into the table.
-struct PartRow {
-    double x = 0;
-    double y = 0;
-    QString name;
-    int amount = 1;
-    QString layer;
-    QString tip;
-    QString handle;
-    int index = 0;
-};
+class PartStore;
 
 // The data module: the parts table `spec`, its scratch and grouping queries,
 // the totals, and the table's notifications passed on as signals. It knows
@@ -31,9 +22,10 @@ public:
     explicit Tbase(QObject* parent = nullptr);
     ~Tbase() override;
 
-    // Points the table and the queries at the data folder and runs the
-    // grouping once. Throws when the table file cannot be opened; start-up
-    // shows that and goes on.
+    // Points the table and the queries at the data folder, opens the parts
+    // store (upgrading an older file) and runs the grouping once. Throws
+    // when the table file cannot be opened or is refused; start-up shows
+    // that and goes on.
     void DataModuleCreate();
     void DataModuleDestroy();
 
@@ -46,6 +38,10 @@ public:
 
     // The file the table lives in.
     [[nodiscard]] QString tableFile() const;
+    // The store of the table file, opened on first use; throws as
+    // DataModuleCreate does for a file it refuses, every time it is asked,
+    // so that nothing writes to such a file.
+    [[nodiscard]] PartStore& store();
 
     // A field of the current row as text, and the row's entity position.
     [[nodiscard]] QString currentText(const QString& field);
@@ -64,8 +60,9 @@ public:
     void startRefill();
     void endRefill();
     [[nodiscard]] bool refilling() const { return mRefilling; }
-    // Posts one new row at the cursor.
-    void insertPart(const PartRow& part);
+    // Posts one new row at the cursor with the part's eight fields, and
+    // keeps the rest of it beside the row (written with the refill's rows).
+    void insertPart(const Part& part);
 
 signals:
     // After a row was posted, before the cursor moves on.
@@ -88,5 +85,7 @@ private:
     bool mRefilling = false;
     std::unique_ptr<dataset::Transaction> mRefill;
     RunningTotals mRunning;
-    const PartRow* mPosting = nullptr;  // the row insertPart is posting
+    const Part* mPosting = nullptr;  // the part insertPart is posting
+    qint64 mPostedRow = 0;           // its row, once posted
+    std::unique_ptr<PartStore> mStore;
 };
