@@ -29,7 +29,7 @@
 #include "CadHostProcess.h"
 #include "ColumnBytes.h"
 #include "Drawing.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "PrivateBus.h"
 #include "ScanFloor.h"
 
