@@ -202,6 +202,35 @@ TEST_F(LeafReadsTest, BadBlocksAreNamedWithoutStoppingTheRead) {
     EXPECT_EQ(tooMany.errorName(), QStringLiteral("AutoCAD.Error.InvalidArgument"));
 }
 
+// Two arrays of 60,000 copies of a one-line block: together more parts than
+// one reply lists, so the second is left for a call of its own.
+TEST_F(LeafReadsTest, AFullReplyLeavesTheRestForTheNextCall) {
+    QByteArray text =
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n5\n20\n8\n0\n2\nTICK\n70\n0\n"
+        "10\n0\n20\n0\n30\n0\n0\nLINE\n5\n21\n8\n0\n10\n0\n20\n0\n30\n0\n"
+        "11\n5\n21\n0\n31\n0\n0\nENDBLK\n5\n22\n8\n0\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n";
+    for (const char* handle : {"30", "31"}) {
+        text += QByteArray("0\nINSERT\n5\n") + handle +
+                "\n100\nAcDbEntity\n8\n0\n100\nAcDbMInsertBlock\n2\nTICK\n10\n0\n20\n0\n"
+                "30\n0\n70\n300\n71\n200\n44\n10\n45\n10\n";
+    }
+    text += "0\nENDSEC\n0\nEOF\n";
+    const QString path = mFolder.filePath(QStringLiteral("ticks.dxf"));
+    writeAll(path, text);
+    startHost({path});
+    const Leaves first = readLeaves(read({0, 1}, {}), 0);
+    ASSERT_EQ(first.counts, (QList<int>{60'000, -2}));
+    EXPECT_TRUE(first.failures.isEmpty());
+    EXPECT_EQ(first.byIndex[0].back().path,
+              (QStringList{QStringLiteral("30:59999"), QStringLiteral("21")}));
+    // The last copy: column 299, row 199, ten units apart.
+    EXPECT_NEAR(first.byIndex[0].back().numbers[0], 2990, 1e-9);
+    EXPECT_NEAR(first.byIndex[0].back().numbers[1], 1990, 1e-9);
+    const Leaves rest = readLeaves(read({1}, {}), 0);
+    EXPECT_EQ(rest.counts, QList<int>{60'000});
+}
+
 TEST_F(LeafReadsTest, ACaptionOnAPartOfABlockIsReadOnEveryInstance) {
     const QString path = furniture();
     startHost({path});
