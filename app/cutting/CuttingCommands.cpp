@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "Application.h"
+#include "Banding.h"
 #include "CutList.h"
 #include "CutListWorkbook.h"
 #include "CutPlanWindow.h"
@@ -90,8 +91,23 @@ bool CuttingCommands::plan() {
     clock.start();
     const CuttingSettings settings = readCuttingSettings(settingsPath());
     const CutList list = makeCutList(mParts.store().readParts(), settings.grainTypes);
-    std::optional<cutlist::Plan> plan =
-        packWithProgress(cutParts(list), packSettings(settings), &mWindow);
+    const cutlist::Settings packing = packSettings(settings);
+    // Bands the list lacks are reported and their edges taken as bare; a
+    // part that its bands leave no size is reported and not placed.
+    QStringList notes = list.leftOut;
+    std::vector<cutlist::Part> parts;
+    for (cutlist::Part& part : cutParts(list)) {
+        for (const std::string& band : cutlist::unknownBands(part, packing)) {
+            notes << QStringLiteral("%1: the band '%2' is not in the list; its edge is cut bare")
+                         .arg(QString::fromStdString(part.label), QString::fromStdString(band));
+        }
+        if (const auto error = cutlist::bandingError(part, packing)) {
+            notes << QString::fromStdString(*error);
+            continue;
+        }
+        parts.push_back(std::move(part));
+    }
+    std::optional<cutlist::Plan> plan = packWithProgress(parts, packing, &mWindow);
     if (!plan) {
         return false;
     }
@@ -100,7 +116,7 @@ bool CuttingCommands::plan() {
         QObject::connect(mPlanWindow, &CutPlanWindow::planAgainRequested, &mListener,
                          [this] { runReportingErrors([this] { showPlan(); }); });
     }
-    mPlanWindow->setPlan(std::move(*plan), list.leftOut);
+    mPlanWindow->setPlan(std::move(*plan), notes);
     mLastPlanMs = clock.elapsed();
     return true;
 }
@@ -139,7 +155,7 @@ void CuttingCommands::exportCutList() {
         options.folder.isEmpty() ? spreadsheet::defaultExportFolder() : options.folder;
     spreadsheet::ensurePrivateFolder(folder);
     const QString path = spreadsheet::reserveWorkbookFile(folder, QDateTime::currentDateTime());
-    writeCutListWorkbook(list, path);
+    writeCutListWorkbook(list, settings, path);
     try {
         if (options.opener) {
             options.opener(path);

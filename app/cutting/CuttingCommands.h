@@ -51,6 +51,10 @@ public:
     static constexpr int kDefaultReplanLimitMs = 500;
     void setReplanLimitMs(int limit) { mReplanLimitMs = limit; }
 
+    // What the parts file keeps beside the rows changed (edges, grain): the
+    // plan follows as it follows the rows.
+    void detailsChanged() { listChanged(); }
+
 private:
     // Makes the plan into the window; false when the user cancelled it.
     bool plan();

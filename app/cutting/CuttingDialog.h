@@ -10,7 +10,8 @@ struct CuttingTexts;
 
 // The settings of the cutting plan: the default stock sheet, kerf, trim and
 // stages, a sheet size for each board (material and thickness) that differs,
-// and the part types with grain. Every showing reads setting.ini afresh;
+// the part types with grain, the part types offered, the edge bands and the
+// default edges of each part type. Every showing reads setting.ini afresh;
 // Apply checks every value first and writes nothing when one is wrong.
 class CuttingDialog : public QDialog {
     Q_OBJECT
@@ -25,6 +26,11 @@ public:
     QPushButton* addBoard;
     QPushButton* removeBoard;
     QLineEdit* grain;
+    QLineEdit* types;
+    QTableWidget* bands;
+    QLineEdit* bandAllowance;
+    QLineEdit* bandOverlength;
+    QTableWidget* typeEdges;
     QPushButton* apply;
     QPushButton* cancel;
 

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
@@ -66,6 +67,35 @@ QString boardKey(std::size_t i) {
     return QStringLiteral("board%1").arg(i + 1);
 }
 
+QString bandKey(std::size_t i) {
+    return QStringLiteral("band%1").arg(i + 1);
+}
+
+QString typeEdgesKey(std::size_t i) {
+    return QStringLiteral("typeedges%1").arg(i + 1);
+}
+
+// A name kept in a list line: not empty, without the separator.
+QString listName(const QString& text, const QString& what) {
+    const QString name = text.trimmed();
+    if (name.isEmpty() || name.contains(kListSeparator)) {
+        wrong(QStringLiteral("'%1' is not a valid %2: give a name without ';'.").arg(text, what));
+    }
+    return name;
+}
+
+// "N" lines counted by a key of their own.
+int lineCount(const QString& text, const QString& what) {
+    bool ok = false;
+    const int count = text.trimmed().toInt(&ok, 10);
+    if (!ok || count < 0 || count > kMaxBoards) {
+        wrong(QStringLiteral("'%1' is not a valid count of %2: give a whole number from 0 to %3.")
+                  .arg(text, what)
+                  .arg(kMaxBoards));
+    }
+    return count;
+}
+
 }  // namespace
 
 BoardSheet CuttingSettings::sheetFor(const QString& material, double thickness) const {
@@ -75,6 +105,16 @@ BoardSheet CuttingSettings::sheetFor(const QString& material, double thickness) 
         }
     }
     return {material, thickness, sheetLength, sheetWidth};
+}
+
+PartEdges CuttingSettings::edgesFor(const QString& type) const {
+    const auto edges = typeEdges.find(type);
+    return edges == typeEdges.end() ? PartEdges{} : edges->second;
+}
+
+bool CuttingSettings::knowsBand(const QString& name) const {
+    return std::any_of(bands.begin(), bands.end(),
+                       [&](const BandMaterial& band) { return band.name == name; });
 }
 
 CuttingSettings parseCuttingTexts(const CuttingTexts& texts) {
@@ -119,10 +159,53 @@ CuttingSettings parseCuttingTexts(const CuttingTexts& texts) {
         wrong(QString::fromStdString(*error));
     }
 
-    settings.grainTypes.clear();
-    for (const QString& type : texts.grain.split(kListSeparator)) {
-        if (!type.trimmed().isEmpty()) {
-            settings.grainTypes.append(type.trimmed());
+    const auto typeList = [](const QString& text) {
+        QStringList types;
+        for (const QString& type : text.split(kListSeparator)) {
+            if (!type.trimmed().isEmpty() && !types.contains(type.trimmed())) {
+                types.append(type.trimmed());
+            }
+        }
+        return types;
+    };
+    settings.grainTypes = typeList(texts.grain);
+    settings.partTypes = typeList(texts.types);
+
+    settings.bands.clear();
+    for (std::size_t i = 0; i < texts.bands.size(); ++i) {
+        const CuttingTexts::Band& text = texts.bands[i];
+        BandMaterial band;
+        band.name = listName(text.name, QStringLiteral("name of band %1").arg(i + 1));
+        band.thickness =
+            length(text.thickness, QStringLiteral("thickness of band %1").arg(band.name), 0);
+        if (!text.price.trimmed().isEmpty()) {
+            band.price = notNegative(text.price, QStringLiteral("price of band %1").arg(band.name));
+        }
+        if (settings.knowsBand(band.name)) {
+            wrong(QStringLiteral("The band %1 is listed twice: keep one.").arg(band.name));
+        }
+        settings.bands.push_back(band);
+    }
+    settings.bandAllowance = notNegative(texts.bandAllowance, QStringLiteral("band allowance"));
+    settings.bandOverlength = notNegative(texts.bandOverlength, QStringLiteral("band overlength"));
+
+    settings.typeEdges.clear();
+    for (std::size_t i = 0; i < texts.typeEdges.size(); ++i) {
+        const CuttingTexts::TypeEdges& text = texts.typeEdges[i];
+        const QString type =
+            listName(text.type, QStringLiteral("part type of default edges %1").arg(i + 1));
+        PartEdges edges;
+        for (std::size_t e = 0; e < kEdgeCount; ++e) {
+            edges[e] = text.edges[e].trimmed();
+            if (!edges[e].isEmpty() && !settings.knowsBand(edges[e])) {
+                wrong(QStringLiteral("'%1' is not a band of the list: the default edges of %2 "
+                                     "name only listed bands, or none.")
+                          .arg(text.edges[e], type));
+            }
+        }
+        if (!settings.typeEdges.emplace(type, edges).second) {
+            wrong(QStringLiteral("The part type %1 has two lines of default edges: keep one.")
+                      .arg(type));
         }
     }
     return settings;
@@ -142,15 +225,64 @@ CuttingTexts readCuttingTexts(const QString& settingsPath) {
     texts.stages = read(QStringLiteral("stages"), QString::number(defaults.stages));
     texts.grain = read(QStringLiteral("grain"), defaults.grainTypes.join(kListSeparator));
 
-    const QString countText = read(QStringLiteral("boards"), QStringLiteral("0"));
-    bool ok = false;
-    const int count = countText.trimmed().toInt(&ok, 10);
-    if (!ok || count < 0 || count > kMaxBoards) {
-        wrong(QStringLiteral("'%1' is not a valid count of boards: give a whole number from 0 to "
-                             "%2.")
-                  .arg(countText)
-                  .arg(kMaxBoards));
+    texts.types = read(QStringLiteral("types"), defaults.partTypes.join(kListSeparator));
+    texts.bandAllowance =
+        read(QStringLiteral("bandallowance"), decimalText(defaults.bandAllowance));
+    texts.bandOverlength =
+        read(QStringLiteral("bandoverlength"), decimalText(defaults.bandOverlength));
+
+    // Without a count of their own the lists are the defaults.
+    const QString bandCount = read(QStringLiteral("bands"), kNotSet);
+    if (bandCount == kNotSet) {
+        for (const BandMaterial& band : defaults.bands) {
+            texts.bands.push_back({band.name, decimalText(band.thickness),
+                                   band.price ? decimalText(*band.price) : QString()});
+        }
+    } else {
+        const int count = lineCount(bandCount, QStringLiteral("bands"));
+        for (int i = 0; i < count; ++i) {
+            const QString key = bandKey(static_cast<std::size_t>(i));
+            const QString line = read(key, QString());
+            const QStringList fields = line.split(kListSeparator);
+            if (fields.size() != 2 && fields.size() != 3) {
+                wrong(QStringLiteral("'%1' is not a valid %2: give name;thickness or "
+                                     "name;thickness;price.")
+                          .arg(line, key));
+            }
+            texts.bands.push_back({fields[0], fields[1], fields.value(2)});
+        }
     }
+    const QString edgesCount = read(QStringLiteral("typeedges"), kNotSet);
+    if (edgesCount == kNotSet) {
+        // The default lines that name only bands of the list as it is.
+        const auto listed = [&](const QString& name) {
+            return name.isEmpty() || std::any_of(texts.bands.begin(), texts.bands.end(),
+                                                 [&](const CuttingTexts::Band& band) {
+                                                     return band.name.trimmed() == name;
+                                                 });
+        };
+        for (const auto& [type, edges] : defaults.typeEdges) {
+            if (std::all_of(edges.begin(), edges.end(), listed)) {
+                texts.typeEdges.push_back({type, edges});
+            }
+        }
+    } else {
+        const int count = lineCount(edgesCount, QStringLiteral("default edges"));
+        for (int i = 0; i < count; ++i) {
+            const QString key = typeEdgesKey(static_cast<std::size_t>(i));
+            const QString line = read(key, QString());
+            const QStringList fields = line.split(kListSeparator);
+            if (fields.size() != 1 + static_cast<int>(kEdgeCount)) {
+                wrong(QStringLiteral("'%1' is not a valid %2: give type;L1;L2;W1;W2, an edge "
+                                     "without a band empty.")
+                          .arg(line, key));
+            }
+            texts.typeEdges.push_back({fields[0], {fields[1], fields[2], fields[3], fields[4]}});
+        }
+    }
+
+    const int count =
+        lineCount(read(QStringLiteral("boards"), QStringLiteral("0")), QStringLiteral("boards"));
     for (int i = 0; i < count; ++i) {
         const QString line = read(boardKey(static_cast<std::size_t>(i)), QString());
         const QStringList fields = line.split(kListSeparator);
@@ -188,6 +320,26 @@ void writeCuttingTexts(const QString& settingsPath, const CuttingTexts& texts) {
                                kListSeparator + board.sheet.trimmed());
     }
     write(QStringLiteral("grain"), texts.grain);
+    write(QStringLiteral("types"), texts.types);
+    write(QStringLiteral("bands"), QString::number(texts.bands.size()));
+    for (std::size_t i = 0; i < texts.bands.size(); ++i) {
+        const CuttingTexts::Band& band = texts.bands[i];
+        QString line = band.name.trimmed() + kListSeparator + band.thickness.trimmed();
+        if (!band.price.trimmed().isEmpty()) {
+            line += kListSeparator + band.price.trimmed();
+        }
+        write(bandKey(i), line);
+    }
+    write(QStringLiteral("bandallowance"), texts.bandAllowance);
+    write(QStringLiteral("bandoverlength"), texts.bandOverlength);
+    write(QStringLiteral("typeedges"), QString::number(texts.typeEdges.size()));
+    for (std::size_t i = 0; i < texts.typeEdges.size(); ++i) {
+        QStringList fields{texts.typeEdges[i].type.trimmed()};
+        for (const QString& edge : texts.typeEdges[i].edges) {
+            fields << edge.trimmed();
+        }
+        write(typeEdgesKey(i), fields.join(kListSeparator));
+    }
 }
 
 cutlist::Settings packSettings(const CuttingSettings& settings) {
@@ -199,5 +351,10 @@ cutlist::Settings packSettings(const CuttingSettings& settings) {
     pack.kerf = settings.kerf;
     pack.trim = settings.trim;
     pack.stages = settings.stages;
+    for (const BandMaterial& band : settings.bands) {
+        pack.bands.push_back({band.name.toStdString(), band.thickness, band.price.value_or(0)});
+    }
+    pack.bandAllowance = settings.bandAllowance;
+    pack.bandOverlength = settings.bandOverlength;
     return pack;
 }

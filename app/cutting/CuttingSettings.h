@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "CutInput.h"
+#include "Part.h"
+
+#include <map>
+#include <optional>
 
 // The settings of the cutting plan, kept in the section "cutting" of
 // setting.ini:
@@ -19,6 +23,13 @@
 //   board1=ЛДСП белый;18;2800x2070
 //   board2=МДФ;16;2750x1830
 //   grain=Фасад;Дверь     part types with grain
+//   types=Каркас;Фасад;Полка;Задняя стенка   the part types offered
+//   bands=3               how many band lines follow
+//   band1=PVC 0.4;0.4     name;thickness in mm[;price per metre]
+//   bandallowance=0       milled off each banded edge first, in mm
+//   bandoverlength=30     added to each banded edge when ordering, in mm
+//   typeedges=1           how many lines of default edges follow
+//   typeedges1=Фасад;PVC 2;PVC 2;PVC 2;PVC 2   type;L1;L2;W1;W2
 //
 // Numbers are written as typed and read with the locale's decimal separator,
 // like the thickness filter's. A key that is missing or "NON" takes its
@@ -31,6 +42,14 @@ struct BoardSheet {
     double width = 0;
 };
 
+// An edge band as the settings name it.
+struct BandMaterial {
+    QString name;
+    double thickness = 0;
+    // Per metre; nothing when no price is set.
+    std::optional<double> price;
+};
+
 struct CuttingSettings {
     double sheetLength = 2800;
     double sheetWidth = 2070;
@@ -39,9 +58,24 @@ struct CuttingSettings {
     int stages = 3;
     std::vector<BoardSheet> boards;
     QStringList grainTypes{QStringLiteral("Фасад")};
+    QStringList partTypes{QStringLiteral("Каркас"), QStringLiteral("Фасад"),
+                          QStringLiteral("Полка"), QStringLiteral("Задняя стенка")};
+    std::vector<BandMaterial> bands{{QStringLiteral("PVC 0.4"), 0.4, std::nullopt},
+                                    {QStringLiteral("PVC 2"), 2, std::nullopt},
+                                    {QStringLiteral("ABS 1"), 1, std::nullopt}};
+    double bandAllowance = 0;
+    double bandOverlength = 30;
+    // The edges a part of a type gets when the drawing names none.
+    std::map<QString, PartEdges> typeEdges{{QStringLiteral("Фасад"),
+                                            {QStringLiteral("PVC 2"), QStringLiteral("PVC 2"),
+                                             QStringLiteral("PVC 2"), QStringLiteral("PVC 2")}}};
 
     // The sheet of a board: its own line, or the default sheet.
     [[nodiscard]] BoardSheet sheetFor(const QString& material, double thickness) const;
+    // The default edges of a part type: none for a type without a line.
+    [[nodiscard]] PartEdges edgesFor(const QString& type) const;
+    // Whether the list holds a band of this name.
+    [[nodiscard]] bool knowsBand(const QString& name) const;
 };
 
 inline constexpr int kMinStages = 2;
@@ -60,6 +94,20 @@ struct CuttingTexts {
     };
     std::vector<Board> boards;
     QString grain;
+    QString types;
+    struct Band {
+        QString name;
+        QString thickness;
+        QString price;  // empty for none
+    };
+    std::vector<Band> bands;
+    QString bandAllowance = QStringLiteral("0");
+    QString bandOverlength = QStringLiteral("30");
+    struct TypeEdges {
+        QString type;
+        PartEdges edges;
+    };
+    std::vector<TypeEdges> typeEdges;
 };
 
 // A value of the settings that is wrong; the text names it and says why.

@@ -8,7 +8,9 @@
 
 #include "ActiveObject.h"
 #include "CadBusContract.h"
+#include "CuttingSettings.h"
 #include "DirectConnection.h"
+#include "Edges.h"
 #include "Grain.h"
 #include "ItemReads.h"
 #include "PartRule.h"
@@ -134,6 +136,14 @@ void DrawingLink::ScanDrawing() {
     const ThicknessSettings settings = ThicknessSettings::load(settingsPath());
     const ThicknessBounds bounds = settings.bounds();
     bool partBoxes = settings.measureAlongAxes();
+    // The default edges of each part type. Wrong cutting settings are the
+    // plan's to report: the parts list is filled without defaults then.
+    CuttingSettings cutting;
+    try {
+        cutting = readCuttingSettings(settingsPath());
+    } catch (const CuttingSettingsError&) {
+        cutting.typeEdges.clear();
+    }
 
     try {
         AutoCadApp = ConnectToAutoCad(true);
@@ -230,6 +240,7 @@ void DrawingLink::ScanDrawing() {
                 part.thickness = size->thickness;
                 part.material = part.layer;
                 part.grain = grainMark(entity.answer(kGrain));
+                part.edges = edgesMark(entity.answer(kEdges)).value_or(cutting.edgesFor(part.tip));
                 if (partBoxes) {
                     part.ownSizes = std::array<double, 3>{size->x, size->y, size->thickness};
                 }
@@ -415,6 +426,25 @@ std::optional<automation::ReadAhead::Batches> DrawingLink::walkBatches(
         }
     };
     return batches;
+}
+
+void DrawingLink::StoreEdges(const std::map<QString, PartEdges>& edges) {
+    if (!LinkActive || edges.empty()) {
+        return;
+    }
+    QSet<QString> handles;
+    for (const auto& [handle, _] : edges) {
+        handles.insert(handle);
+    }
+    const QList<qint16> codes{1001, 1000, 1000, 1000, 1000};
+    writeToEntities(handles, [&](const automation::Object& entity) {
+        const PartEdges& bands = edges.at(entity.call(member(members::kHandle)).toString());
+        QVariantList values{kEdgesApplication};
+        for (const QString& band : bands) {
+            values << band;
+        }
+        entity.call(member(members::kSetXData), {QVariant::fromValue(codes), values});
+    });
 }
 
 void DrawingLink::StoreGrain(const QSet<QString>& handles, bool grain) {

@@ -6,8 +6,10 @@
 #include <QString>
 
 #include "Object.h"
+#include "Part.h"
 #include "ReadAhead.h"
 
+#include <map>
 #include <optional>
 
 class Tbase;
@@ -55,6 +57,9 @@ public:
     void StoreNameAndType();
     // Writes the grain mark of the parts with these handles into the drawing.
     void StoreGrain(const QSet<QString>& handles, bool grain);
+    // Writes the edges of the parts with these handles into the drawing, in
+    // one walk over its model space.
+    void StoreEdges(const std::map<QString, PartEdges>& edges);
 
     // Drops the references to the host at program end.
     void ReleaseLink();

@@ -1,6 +1,7 @@
 #include "ScanReads.h"
 
 #include "CadBusContract.h"
+#include "Edges.h"
 #include "Grain.h"
 
 namespace {
@@ -44,6 +45,7 @@ std::vector<automation::Read> scanReads(bool partBoxes) {
         {extendedData, {QStringLiteral("tip")}},
         {extendedData, {QStringLiteral("name")}},
         {extendedData, {kGrainApplication}},
+        {extendedData, {kEdgesApplication}},
     };
 }
 
@@ -90,6 +92,27 @@ std::optional<bool> grainMark(const automation::PendingResult& answer) {
         if (const auto text = extendedText(answer)) {
             return *text == kGrainMarked;
         }
+    } catch (const automation::Error&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<PartEdges> edgesMark(const automation::PendingResult& answer) {
+    try {
+        const QVariantList values = answer.values();
+        if (values.size() < 2) {
+            return std::nullopt;
+        }
+        // The application's name, then the four names; missing ones are none.
+        const QVariantList texts = values[1].toList();
+        if (texts.isEmpty()) {
+            return std::nullopt;
+        }
+        PartEdges edges;
+        for (std::size_t i = 0; i < kEdgeCount; ++i) {
+            edges[i] = texts.value(static_cast<qsizetype>(i) + 1).toString();
+        }
+        return edges;
     } catch (const automation::Error&) {
     }
     return std::nullopt;

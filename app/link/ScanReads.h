@@ -6,11 +6,12 @@
 #include <optional>
 #include <vector>
 
+#include "Part.h"
 #include "PartRule.h"
 #include "ReadAhead.h"
 
 // What a scan asks of each entity, in this order.
-enum ScanRead : std::size_t { kBox, kLayerForFilter, kLayer, kHandle, kTip, kName, kGrain };
+enum ScanRead : std::size_t { kBox, kLayerForFilter, kLayer, kHandle, kTip, kName, kGrain, kEdges };
 
 // The reads of one entity: its part box when parts are measured along their
 // own axes, else its world box; then layer, handle and extended data.
@@ -40,3 +41,7 @@ struct BoxCorners {
 // The grain written in the drawing, or nothing when it holds none or the host
 // fails to say.
 [[nodiscard]] std::optional<bool> grainMark(const automation::PendingResult& answer);
+
+// The edges written in the drawing, or nothing when it holds none or the host
+// fails to say.
+[[nodiscard]] std::optional<PartEdges> edgesMark(const automation::PendingResult& answer);

@@ -391,6 +391,12 @@ TEST_F(CutPlan, APlanOverAChangedListIsMarkedUntilPlannedAgain) {
          },
          1},
         {"a scan", [this] { NSpec->GetDataExecute(); }, 2},
+        {"a grain mark",
+         [this] {
+             spec().first();
+             NSpec->GrainOnExecute();
+         },
+         2},
     };
     for (const auto& c : changes) {
         const int before = placedParts(window->plan());

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,18 +17,24 @@
 
 #include "AppPaths.h"
 #include "Application.h"
+#include "ChosenRows.h"
 #include "CuttingCommands.h"
+#include "CuttingSettings.h"
 #include "DBGrid.h"
 #include "DrawingLink.h"
+#include "EdgeCommands.h"
 #include "ExportCommands.h"
 #include "GrainCommands.h"
 #include "Help.h"
 #include "LangText.h"
 #include "MenuKeys.h"
 #include "PartStore.h"
+#include "PartTypes.h"
 #include "SelectionCommands.h"
+#include "SettingValues.h"
 #include "SummaryText.h"
 #include "U_about.h"
+#include "WorkshopColumns.h"
 #include "d_zak_pod.h"
 #include "u_setting.h"
 
@@ -197,13 +204,19 @@ void TNSpec::buildMenus() {
           {"N7", QStringLiteral("Invert"), &TNSpec::InvertExecute}}},
         {"N16",
          QStringLiteral("Records"),
-         {{"N17", QStringLiteral("Delete select records"), &TNSpec::DelRecExecute}}},
+         {{"N17", QStringLiteral("Delete select records"), &TNSpec::DelRecExecute},
+          {"PartType", QStringLiteral("Part type…"), &TNSpec::PartTypeExecute}}},
+        {"View1",
+         QStringLiteral("View"),
+         {{"WorkshopColumns", QStringLiteral("Workshop columns"),
+           &TNSpec::WorkshopColumnsExecute}}},
         {"Cutting1",
          QStringLiteral("Cutting"),
          {{"CuttingPlan", QStringLiteral("Cutting plan"), &TNSpec::CuttingPlanExecute},
           {"CutList", QStringLiteral("Export cut list"), &TNSpec::CutListExecute},
           {"GrainOn", QStringLiteral("Mark grain"), &TNSpec::GrainOnExecute},
           {"GrainOff", QStringLiteral("Clear grain"), &TNSpec::GrainOffExecute},
+          {"Edges", QStringLiteral("Edges…"), &TNSpec::EdgesExecute},
           {"CuttingSettings", QStringLiteral("Cutting settings"), &TNSpec::CuttingSettingsClick}}},
         {"N20",
          QStringLiteral("Help"),
@@ -221,6 +234,7 @@ void TNSpec::buildMenus() {
         }
     }
     installMenuKeys(*bar);
+    findChild<QAction*>(QStringLiteral("WorkshopColumns"))->setCheckable(true);
 
     // The context menu's items keep their own captions; those linked to an
     // action run it.
@@ -245,6 +259,10 @@ void TNSpec::buildMenus() {
     addDivider(PopupMenu1, QStringLiteral("N10"));
     addAction(PopupMenu1, QStringLiteral("N15"), QStringLiteral("Delete select records"),
               &TNSpec::DelRecExecute);
+    addAction(PopupMenu1, QStringLiteral("PopupPartType"), QStringLiteral("Part type…"),
+              &TNSpec::PartTypeExecute);
+    addAction(PopupMenu1, QStringLiteral("PopupEdges"), QStringLiteral("Edges…"),
+              &TNSpec::EdgesExecute);
 
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
@@ -265,6 +283,17 @@ void TNSpec::bindDataModule(Tbase& parts, DrawingLink& link) {
     mExports = std::make_unique<ExportCommands>(parts, DBGrid1->selectedRows(), *this);
     mCutting = std::make_unique<CuttingCommands>(parts, *this);
     mGrain = std::make_unique<GrainCommands>(parts, DBGrid1->selectedRows(), link);
+    mEdges = std::make_unique<EdgeCommands>(parts, DBGrid1->selectedRows(), link, *this);
+    mWorkshop = std::make_unique<WorkshopColumns>(*DBGrid1, parts);
+    const bool workshop = WorkshopColumns::wanted();
+    mWorkshop->setShown(workshop);
+    findChild<QAction*>(QStringLiteral("WorkshopColumns"))->setChecked(workshop);
+    connect(&parts, &Tbase::refillEnded, this, [this] { mWorkshop->refresh(); });
+    connect(&parts, &Tbase::afterPost, this, [this] {
+        if (!mParts->refilling()) {
+            mWorkshop->refresh();
+        }
+    });
 
     connect(&parts, &Tbase::afterPost, this, &TNSpec::UpdateTotals);
     // A scan that keeps no part posts nothing: its end shows the empty totals.
@@ -405,10 +434,44 @@ void TNSpec::CuttingSettingsClick() {
 
 void TNSpec::GrainOnExecute() {
     mGrain->mark(true);
+    mWorkshop->refresh();
+    mCutting->detailsChanged();
 }
 
 void TNSpec::GrainOffExecute() {
     mGrain->mark(false);
+    mWorkshop->refresh();
+    mCutting->detailsChanged();
+}
+
+void TNSpec::EdgesExecute() {
+    mEdges->edit();
+    mWorkshop->refresh();
+    mCutting->detailsChanged();
+}
+
+void TNSpec::WorkshopColumnsExecute() {
+    mWorkshop->setShown(findChild<QAction*>(QStringLiteral("WorkshopColumns"))->isChecked());
+    mWorkshop->remember();
+}
+
+void TNSpec::PartTypeExecute() {
+    const std::vector<ChosenRow> rows = chosenRows(mParts->spec, DBGrid1->selectedRows());
+    if (rows.empty()) {
+        return;
+    }
+    const QStringList types = readCuttingSettings(settingsPath()).partTypes;
+    const QString current = mParts->currentText(specfield::kTip);
+    bool ok = false;
+    const QString type =
+        QInputDialog::getItem(this, QStringLiteral("Part type"),
+                              QStringLiteral("Type of the chosen parts:"), types,
+                              std::max<qsizetype>(0, types.indexOf(current)), true, &ok)
+            .trimmed();
+    if (!ok || type.isEmpty()) {
+        return;
+    }
+    assignPartType(mParts->spec, rows, type);
 }
 
 void TNSpec::UpdateTotals() {

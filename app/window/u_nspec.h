@@ -6,6 +6,7 @@
 
 class CuttingCommands;
 class DrawingLink;
+class EdgeCommands;
 class ExportCommands;
 class GrainCommands;
 class QAction;
@@ -16,6 +17,7 @@ class QStatusBar;
 class QWidget;
 class SelectionCommands;
 class TAbout;
+class WorkshopColumns;
 class Tbase;
 class Tsetting;
 
@@ -60,6 +62,9 @@ public:
     void CutListExecute();
     void GrainOnExecute();
     void GrainOffExecute();
+    void EdgesExecute();
+    void PartTypeExecute();
+    void WorkshopColumnsExecute();
     void CuttingSettingsClick();
     void N18Click();
     void N19Click();
@@ -76,6 +81,7 @@ public:
     // The command groups, for a test or a tool to point elsewhere.
     [[nodiscard]] ExportCommands& exports() { return *mExports; }
     [[nodiscard]] CuttingCommands& cutting() { return *mCutting; }
+    [[nodiscard]] EdgeCommands& edges() { return *mEdges; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -109,4 +115,6 @@ private:
     std::unique_ptr<ExportCommands> mExports;
     std::unique_ptr<CuttingCommands> mCutting;
     std::unique_ptr<GrainCommands> mGrain;
+    std::unique_ptr<EdgeCommands> mEdges;
+    std::unique_ptr<WorkshopColumns> mWorkshop;
 };
