@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ActiveObject.h"
+#include "BlockScan.h"
 #include "CadBusContract.h"
 #include "CuttingSettings.h"
 #include "DirectConnection.h"
@@ -136,6 +137,7 @@ void DrawingLink::ScanDrawing() {
     const ThicknessSettings settings = ThicknessSettings::load(settingsPath());
     const ThicknessBounds bounds = settings.bounds();
     bool partBoxes = settings.measureAlongAxes();
+    const bool insideBlocks = settings.partsInsideBlocks();
     // The default edges of each part type. Wrong cutting settings are the
     // plan's to report: the parts list is filled without defaults then.
     CuttingSettings cutting;
@@ -175,6 +177,20 @@ void DrawingLink::ScanDrawing() {
         }
     }
 
+    // With parts inside blocks, what every reference holds is read first;
+    // the references themselves make no rows. A reference that cannot be
+    // read whole lists what it can; the scan goes on and says so.
+    BlockLeaves blockLeaves;
+    if (insideBlocks) {
+        try {
+            blockLeaves = readBlockLeaves(ModelSpaceRef, count);
+        } catch (const automation::Error& e) {
+            blockLeaves.failures.append(
+                QStringLiteral("the parts inside blocks could not be read: %1 (%2)")
+                    .arg(e.message(), e.name()));
+        }
+    }
+
     {
         Refill refill(mParts);
         emit scanStarted(count - 1);
@@ -204,6 +220,17 @@ void DrawingLink::ScanDrawing() {
                 emit scanProgress(i);
             }
             repainter.maybeRepaint();
+            if (const auto reference = blockLeaves.references.find(i);
+                reference != blockLeaves.references.end()) {
+                for (const automation::Leaf& leaf : reference->second.leaves) {
+                    if (std::optional<Part> part =
+                            leafPart(leaf, i, partBoxes, bounds, kDefaultTip)) {
+                        part->edges = cutting.edgesFor(part->tip);
+                        mParts.insertPart(*part);
+                    }
+                }
+                continue;
+            }
             try {
                 automation::ItemReads& entity = reads.at(i);
                 if (entity.itemFailed()) {
@@ -255,6 +282,9 @@ void DrawingLink::ScanDrawing() {
         refill.finish();
     }
 
+    if (!blockLeaves.failures.isEmpty()) {
+        emit blocksUnread(blockLeaves.failures);
+    }
     LinkActive = true;
     emit linkGained();
     const QString document = AutoCadApp.callObject(member(members::kActiveDocument))
@@ -301,6 +331,10 @@ void DrawingLink::HighlightEntity() {
     if (handle.isEmpty()) {
         return;
     }
+    if (const QStringList path = currentBlockPath(); !path.isEmpty()) {
+        showInstance(handle, path);
+        return;
+    }
     automation::Object entity;
     if (!colourEntity(entity, mParts.currentIndex(), kRed)) {
         recover();
@@ -321,6 +355,10 @@ void DrawingLink::RestoreEntity() {
     if (handle.isEmpty()) {
         return;
     }
+    if (!currentBlockPath().isEmpty()) {
+        showInstance(handle, {});
+        return;
+    }
     automation::Object entity;
     if (!colourEntity(entity, mParts.currentIndex(), kByLayer)) {
         recover();
@@ -328,6 +366,34 @@ void DrawingLink::RestoreEntity() {
     }
     regenerate();
     if (entity.call(member(members::kHandle)).toString() != handle) {
+        rebuild();
+    }
+}
+
+QStringList DrawingLink::currentBlockPath() {
+    if (mParts.spec.isEmpty()) {
+        return {};
+    }
+    return mParts.store().blockPath(mParts.spec.bookmark());
+}
+
+void DrawingLink::showInstance(const QString& handle, const QStringList& path) {
+    automation::Object reference;
+    try {
+        reference = ModelSpaceRef.callObject(member(members::kItem), {mParts.currentIndex()});
+    } catch (const automation::Error&) {
+        recover();
+        return;
+    }
+    try {
+        // The row's reference is no longer at its position, or no longer
+        // holds the part (its block was changed): the list is stale.
+        if (reference.call(member(members::kHandle)).toString() != handle) {
+            rebuild();
+            return;
+        }
+        reference.call(member(members::kHighlightInstance), {path});
+    } catch (const automation::Error&) {
         rebuild();
     }
 }
@@ -364,6 +430,10 @@ void DrawingLink::StoreNameAndType() {
     const QString caption = mParts.currentText(specfield::kName);
     const QString tip = mParts.currentText(specfield::kTip);
     const QString handle = mParts.currentText(specfield::kHandle);
+    // A part inside a block keeps its captions on its entity in the block
+    // definition, which every instance shares.
+    const QStringList path = currentBlockPath();
+    const QString target = path.isEmpty() ? handle : path.last();
     const auto write = [&](const automation::Object& entity) {
         const QString setXData = member(members::kSetXData);
         entity.call(setXData,
@@ -374,12 +444,17 @@ void DrawingLink::StoreNameAndType() {
     // Handles are unique in a drawing, so the entity reached through its
     // handle is the one the walk would find; the walk stays for a handle the
     // host does not answer for that way.
-    if (const std::optional<automation::Object> entity = entityOfHandle(handle)) {
+    if (const std::optional<automation::Object> entity = entityOfHandle(target)) {
         try {
             write(*entity);
         } catch (const automation::Error&) {
             emit hostUnreachable();
         }
+        return;
+    }
+    if (!path.isEmpty()) {
+        // No walk over model space reaches an entity inside a block.
+        emit hostUnreachable();
         return;
     }
     writeToEntities({handle}, write);

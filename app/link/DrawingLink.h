@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "Object.h"
 #include "Part.h"
@@ -80,12 +81,21 @@ signals:
     void rebuildFinished();
     // The host cannot be reached or fails a write.
     void hostUnreachable();
+    // A scan listed the parts inside blocks, but these block references
+    // could not be read whole: one line each, naming it and why.
+    void blocksUnread(const QStringList& failures);
 
 private:
     void regenerate();
     void rebuild();
     void recover();
     bool colourEntity(automation::Object& entity, int position, int colour);
+    // The current row's path through blocks; empty for a model-space part.
+    [[nodiscard]] QStringList currentBlockPath();
+    // Shows the instance at `path` inside the current row's reference in the
+    // host's view, or clears it for an empty path; a reference that is gone
+    // or changed rebuilds the list.
+    void showInstance(const QString& handle, const QStringList& path);
     // The entity of model space with this handle, reached through the object
     // path built from it; nothing when the host does not answer for it there.
     [[nodiscard]] std::optional<automation::Object> entityOfHandle(const QString& handle) const;

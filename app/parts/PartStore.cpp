@@ -52,6 +52,8 @@ const QString kWriteEdges = QStringLiteral(
     "WHERE rowid = ?1 ON CONFLICT (Row) DO UPDATE SET L1 = excluded.L1, L2 = excluded.L2, "
     "W1 = excluded.W1, W2 = excluded.W2");
 
+const QString kSelectBlockPath = QStringLiteral("SELECT BlockPath FROM detail WHERE Row = ?");
+
 const QChar kPathSeparator = QLatin1Char(' ');
 
 std::function<void(int)>& upgradeHook() {
@@ -274,6 +276,16 @@ std::vector<Part> PartStore::readParts() {
         parts.push_back(std::move(part));
     }
     return parts;
+}
+
+QStringList PartStore::blockPath(qint64 row) {
+    flush();
+    dataset::Statement select(*mConnection, kSelectBlockPath);
+    select.bindInt64(1, row);
+    if (!select.step()) {
+        return {};
+    }
+    return select.column(0).toString().split(kPathSeparator, Qt::SkipEmptyParts);
 }
 
 void PartStore::stage(const Part& part) {

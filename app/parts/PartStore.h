@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <QtGlobal>
 
@@ -86,6 +87,10 @@ public:
 
     // Every part, in the order of the table.
     [[nodiscard]] std::vector<Part> readParts();
+
+    // The path through blocks of the stored row `row`: empty for a part of
+    // model space, a row typed in by hand or a row that is gone.
+    [[nodiscard]] QStringList blockPath(qint64 row);
 
     // Keeps what `spec` cannot hold of the stored row part.row. Staged parts
     // are written together by flush(), or by any other call but stage(); a

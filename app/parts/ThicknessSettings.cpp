@@ -14,11 +14,12 @@ struct Key {
     const char* name;
     std::optional<QString> ThicknessSettings::*value;
 };
-constexpr std::array<Key, 5> kKeys{{{"tol", &ThicknessSettings::tol},
+constexpr std::array<Key, 6> kKeys{{{"tol", &ThicknessSettings::tol},
                                     {"sloy", &ThicknessSettings::sloy},
                                     {"min", &ThicknessSettings::min},
                                     {"max", &ThicknessSettings::max},
-                                    {"axes", &ThicknessSettings::axes}}};
+                                    {"axes", &ThicknessSettings::axes},
+                                    {"blocks", &ThicknessSettings::blocks}}};
 
 }  // namespace
 
@@ -58,4 +59,8 @@ ThicknessBounds ThicknessSettings::bounds() const {
 
 bool ThicknessSettings::measureAlongAxes() const {
     return axes && textToInteger(*axes) == 1;
+}
+
+bool ThicknessSettings::partsInsideBlocks() const {
+    return blocks && textToInteger(*blocks) == 1;
 }

@@ -8,8 +8,9 @@
 
 // The thickness filter's settings, kept in the section "system" of
 // setting.ini as the texts the settings dialog wrote: tol ("1" uses min and
-// max), sloy (kept, not used), min and max (thicknesses in mm) and axes ("1"
-// measures parts along their own axes). A key the file does not hold, or holds
+// max), sloy (kept, not used), min and max (thicknesses in mm), axes ("1"
+// measures parts along their own axes) and blocks ("1" lists the parts inside
+// block references instead of the references). A key the file does not hold, or holds
 // as "NON", is nothing.
 struct ThicknessSettings {
     std::optional<QString> tol;
@@ -17,10 +18,11 @@ struct ThicknessSettings {
     std::optional<QString> min;
     std::optional<QString> max;
     std::optional<QString> axes;
+    std::optional<QString> blocks;
 
-    // Reads the five keys; a missing file holds none of them.
+    // Reads the six keys; a missing file holds none of them.
     [[nodiscard]] static ThicknessSettings load(const QString& path);
-    // Writes tol, sloy, min, max and axes in this order, each that is set;
+    // Writes tol, sloy, min, max, axes and blocks in this order, each that is set;
     // every other line of the file stays as it was. Throws
     // profile::ProfileError when the file cannot be written.
     void save(const QString& path) const;
@@ -31,4 +33,6 @@ struct ThicknessSettings {
     [[nodiscard]] ThicknessBounds bounds() const;
     // Whether axes is 1; a text that is no whole number throws.
     [[nodiscard]] bool measureAlongAxes() const;
+    // Whether blocks is 1; a text that is no whole number throws.
+    [[nodiscard]] bool partsInsideBlocks() const;
 };

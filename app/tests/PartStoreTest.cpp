@@ -305,6 +305,11 @@ TEST_F(PartStoreTest, EveryFieldOfAPartComesBackAndGoesWithItsRow) {
     same(parts[0], door);
     same(parts[1], shelf);
     same(parts[2], byHand);
+    // One row's path, read by its row: the two parts of one reference apart.
+    EXPECT_EQ(list.store().blockPath(parts[0].row), door.blockPath);
+    EXPECT_EQ(list.store().blockPath(parts[1].row), shelf.blockPath);
+    EXPECT_TRUE(list.store().blockPath(parts[2].row).isEmpty());
+    EXPECT_TRUE(list.store().blockPath(parts[2].row + 100).isEmpty());
 
     // Grain and edges change by row, also for a row no scan measured.
     list.store().setGrain({parts[1].row, parts[2].row}, true);

@@ -617,4 +617,57 @@ TEST_F(SettingsDialog, RendersToAPicture) {
     }
 }
 
+// ---- counting the parts inside blocks --------------------------------------------
+
+TEST_F(SettingsDialog, TheBlocksBoxIsReadAndWrittenOnlyOnceWanted) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool after;
+    };
+    const Case cases[] = {
+        {"blocks 1", "[system]\r\nblocks=1\r\n", true},
+        {"blocks 0", "[system]\r\nblocks=0\r\n", false},
+        {"blocks 2", "[system]\r\nblocks=2\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(iniPath(), c.file);
+        mDialog->blocks->setChecked(!c.after);
+        showDialog();
+        EXPECT_EQ(mDialog->blocks->isChecked(), c.after);
+        EXPECT_EQ(readAll(iniPath()), c.file);
+        mDialog->hide();
+    }
+
+    // A file without the key gets none from a clear box, and the key once it
+    // is checked; cleared then, it is written 0.
+    writeAll(iniPath(), "[system]\r\ntol=1\r\nmin=16\r\nmax=18\r\n");
+    mDialog->blocks->setChecked(false);
+    showDialog();
+    ASSERT_TRUE(clickApply().isEmpty());
+    const QByteArray plain("[system]\r\ntol=1\r\nmin=16\r\nmax=18\r\nsloy=0\r\naxes=0\r\n");
+    EXPECT_EQ(readAll(iniPath()), plain);
+    showDialog();
+    mDialog->blocks->click();
+    ASSERT_TRUE(clickApply().isEmpty());
+    EXPECT_EQ(readAll(iniPath()), plain + "blocks=1\r\n");
+    showDialog();
+    EXPECT_TRUE(mDialog->blocks->isChecked());
+    mDialog->blocks->click();
+    ASSERT_TRUE(clickApply().isEmpty());
+    EXPECT_EQ(readAll(iniPath()), plain + "blocks=0\r\n");
+
+    // It lies clear of every other control.
+    showDialog();
+    const QRect box = mDialog->blocks->geometry();
+    EXPECT_EQ(mDialog->blocks->text(), QStringLiteral("Count parts inside blocks"));
+    for (QWidget* other : mDialog->findChildren<QWidget*>()) {
+        if (other != mDialog->blocks && other->isVisible() &&
+            other->parentWidget() == mDialog.get()) {
+            EXPECT_FALSE(box.intersects(other->geometry())) << other->objectName().toStdString();
+        }
+    }
+}
+
 }  // namespace

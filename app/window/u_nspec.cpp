@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QInputDialog>
 #include <QLabel>
@@ -329,6 +330,16 @@ void TNSpec::listenToLink() {
     connect(mLink, &DrawingLink::rebuildStarted, Label3, &QWidget::show);
     connect(mLink, &DrawingLink::rebuildFinished, Label3, &QWidget::hide);
     connect(mLink, &DrawingLink::hostUnreachable, this, &TNSpec::showLinkMessage);
+    connect(mLink, &DrawingLink::blocksUnread, this, [this](const QStringList& failures) {
+        for (const QString& failure : failures) {
+            qWarning().noquote() << "Scan:" << failure;
+        }
+        StatusBar1->setToolTip(failures.join(QLatin1Char('\n')));
+        const QString more = failures.size() > 1
+                                 ? QStringLiteral(" (and %1 more)").arg(failures.size() - 1)
+                                 : QString();
+        StatusBar1->showMessage(QStringLiteral("Not read: ") + failures.front() + more);
+    });
 }
 
 void TNSpec::bindDialogs(Tsetting& settings, TAbout& about) {

@@ -118,7 +118,11 @@ Tsetting::Tsetting(QWidget* parent) : QDialog(parent) {
     setTabOrder(Cancel, min);
     setTabOrder(min, max);
     setTabOrder(max, Button1);
+    // In the free band between tol and the thickness edits.
+    blocks = place(new QCheckBox(QStringLiteral("Count parts inside blocks"), this), "blocks", 9,
+                   54, 260, 23);
     setTabOrder(Button1, axes);
+    setTabOrder(axes, blocks);
 
     Label1 = label(this, "Label1", QStringLiteral("Set minimum thickness of detail"), 8, 79);
     Label2 = label(this, "Label2", QStringLiteral("mm"), 224, 79);
@@ -171,6 +175,9 @@ void Tsetting::FormShow() {
     if (settings.axes) {
         axes->setChecked(textToInteger(*settings.axes) == 1);
     }
+    if (settings.blocks) {
+        blocks->setChecked(textToInteger(*settings.blocks) == 1);
+    }
 }
 
 void Tsetting::tolClick() {
@@ -194,6 +201,10 @@ void Tsetting::OkClick() {
     settings.min = min->text();
     settings.max = max->text();
     settings.axes = flag(axes);
+    // The key is written once it is wanted; a file without it means 0.
+    if (blocks->isChecked() || ThicknessSettings::load(settingsPath()).blocks) {
+        settings.blocks = flag(blocks);
+    }
     settings.save(settingsPath());
     accept();
 }

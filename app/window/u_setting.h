@@ -30,7 +30,8 @@ public:
     QLineEdit* min;
     QLineEdit* max;
     QPushButton* Button1;
-    QCheckBox* axes;  // measure parts along their own axes
+    QCheckBox* axes;    // measure parts along their own axes
+    QCheckBox* blocks;  // list the parts inside block references
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Label3;

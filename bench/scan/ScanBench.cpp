@@ -10,7 +10,12 @@
 //     bench_scan [PARTS | plan ...]
 //
 // "plan" is a building plan of 100,000 entities holding 2,000 parts, scanned
-// with the thickness filter on; "solids" is 20,000 panels as 3D solids.
+// with the thickness filter on; "solids" is 20,000 panels as 3D solids;
+// "cabinets" is 1,000 references to a cabinet block nested two deep, each
+// reference one part (bench_scan_blocks reads the panels inside them);
+// "panels" is the same drawing scanned with blocks=1, its 10,000 panels one
+// row each (its floor, the host's walk of those panels plus their posts, is
+// what bench_scan_blocks prints as its floor).
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,6 +28,7 @@
 
 #include "AppPaths.h"
 #include "BoxBody.h"
+#include "CabinetRowDrawing.h"
 #include "CadHostProcess.h"
 #include "DrawingLink.h"
 #include "Grain.h"
@@ -214,6 +220,13 @@ int main(int argc, char** argv) {
         if (name == "plan") {
             const bench::PlanMix mix;
             input = {bench::planDrawing(mix), bench::planSettings(), mix.parts};
+        } else if (name == "cabinets") {
+            input.parts = 1000;
+            input.text = bench::cabinetRowDrawing(input.parts);
+        } else if (name == "panels") {
+            input.parts = 10 * 1000;
+            input.text = bench::cabinetRowDrawing(1000);
+            input.settings = "[system]\r\nblocks=1\r\n";
         } else if (name == "solids") {
             input.parts = kSolids;
             input.text = QByteArray::fromStdString(acis::test::boardSolidsDxf(kSolids));
@@ -226,7 +239,7 @@ int main(int argc, char** argv) {
         const double seconds = scanSeconds(input, application, split, floor);
         std::printf("scan of %s (%d parts): %7.2f s  %8.0f parts/s", name.constData(), input.parts,
                     seconds, input.parts / seconds);
-        if (name != "plan" && name != "solids") {
+        if (name != "plan" && name != "solids" && name != "cabinets" && name != "panels") {
             if (first > 0) {
                 std::printf("  (%.2fx the first)", seconds / first);
             } else {
@@ -238,11 +251,15 @@ int main(int argc, char** argv) {
             "rest %.2f s; the scanning thread was busy %.2f s of it all\n",
             split.rows / 1e9, split.totals / 1e9, split.events / 1e9,
             seconds - (split.rows + split.events) / 1e9, split.clientProcessor);
-        std::printf(
-            "    floor %.2f s: host's walk %.2f s, rows %.2f s (totals %.2f s), no events; "
-            "scan/floor %.2fx  (host's load %.2f s, not counted)\n",
-            floor.total(), floor.walk, floor.rows, floor.totals, seconds / floor.total(),
-            floor.load);
+        if (name == "panels") {
+            std::printf("    floor: the one bench_scan_blocks prints for the same drawing\n");
+        } else {
+            std::printf(
+                "    floor %.2f s: host's walk %.2f s, rows %.2f s (totals %.2f s), no events; "
+                "scan/floor %.2fx  (host's load %.2f s, not counted)\n",
+                floor.total(), floor.walk, floor.rows, floor.totals, seconds / floor.total(),
+                floor.load);
+        }
         std::printf("    grain marked on 100 parts in %.2f s, a walk over the whole drawing\n",
                     split.grainWalk);
         std::printf("    load average %s\n", loadAverage().constData());

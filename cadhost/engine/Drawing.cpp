@@ -113,6 +113,24 @@ const Entity* Drawing::entity(const QString& handle) const {
     return const_cast<Drawing*>(this)->entity(handle);
 }
 
+Entity* Drawing::definitionEntity(const QString& handle) {
+    bool ok = false;
+    const std::uint64_t h = handle.trimmed().toULongLong(&ok, 16);
+    if (!ok) {
+        return nullptr;
+    }
+    const auto it = mData->inBlocks.find(h);
+    return it == mData->inBlocks.end() ? nullptr : &mData->entities[it->second];
+}
+
+const Entity* Drawing::definitionEntity(const QString& handle) const {
+    return const_cast<Drawing*>(this)->definitionEntity(handle);
+}
+
+bool Drawing::inDefinition(const Entity& entity) const {
+    return entity.mData == mData.get() && mData->records[entity.mIndex].block >= 0;
+}
+
 std::uint64_t Drawing::blockWork() const {
     return mData->blockBoxes.work();
 }

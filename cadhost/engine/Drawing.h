@@ -77,6 +77,7 @@ public:
 private:
     friend class Drawing;
     friend struct DrawingData;
+    friend struct LeafAccess;
     Entity(DrawingData* data, unsigned index) : mData(data), mIndex(index) {}
 
     DrawingData* mData;
@@ -111,6 +112,13 @@ public:
     // nullptr when there is none or it was erased.
     [[nodiscard]] Entity* entity(const QString& handle);
     [[nodiscard]] const Entity* entity(const QString& handle) const;
+    // An entity of a block definition by its handle (case-insensitive);
+    // nullptr when there is none. What it holds is shared by every reference
+    // to its block.
+    [[nodiscard]] Entity* definitionEntity(const QString& handle);
+    [[nodiscard]] const Entity* definitionEntity(const QString& handle) const;
+    // Whether the entity belongs to a block definition.
+    [[nodiscard]] bool inDefinition(const Entity& entity) const;
 
     [[nodiscard]] bool isModified() const;
 
@@ -133,6 +141,7 @@ public:
     [[nodiscard]] QByteArray toBytes() const;
 
 private:
+    friend struct LeafAccess;
     Drawing();
     std::unique_ptr<DrawingData> mData;
 };

@@ -344,6 +344,8 @@ private:
             }
             if (r.block < 0) {
                 d.byHandle.emplace(r.handle, k);
+            } else {
+                d.inBlocks.emplace(r.handle, k);
             }
         }
     }

@@ -76,6 +76,7 @@ struct DrawingData {
     std::deque<Entity> entities;                                // one per record, stable addresses
     std::vector<std::uint32_t> modelSpace;                      // record indices
     std::unordered_map<std::uint64_t, std::uint32_t> byHandle;  // ENTITIES section only
+    std::unordered_map<std::uint64_t, std::uint32_t> inBlocks;  // entities of block definitions
     std::vector<BlockRecord> blocks;
     std::unordered_map<QString, std::int32_t> blockByName;  // upper-case names
     std::unordered_map<QString, int> layerColor;            // upper-case names

@@ -51,6 +51,9 @@ cad::Entity& entityOf(Document& document, const QString& handle) {
     if (cad::Entity* entity = document.drawing().entity(handle)) {
         return *entity;
     }
+    if (cad::Entity* entity = document.drawing().definitionEntity(handle)) {
+        return *entity;
+    }
     if (document.wasErased(handle)) {
         throw BusError(
             errors::kEntityErased,

@@ -7,7 +7,7 @@
 
 namespace cadhost {
 
-// Whether the host offers ReadItems and ReadColumns. Only a host built for
+// Whether the host offers ReadItems, ReadColumns and ReadLeaves. Only a host built for
 // tests leaves them out, so that a client's way without them can be tested on
 // a real host.
 void setBatchReadsOffered(bool offered);

@@ -20,6 +20,7 @@ bool Document::wasErased(const QString& handle) const {
 QString Document::setColor(cad::Entity& entity, int color) {
     QString error = entity.setColor(color);
     if (error.isEmpty()) {
+        dropHighlightIn(entity);
         emit changed();
     }
     return error;
@@ -35,6 +36,7 @@ QString Document::setXData(cad::Entity& entity, const std::vector<int>& codes,
 }
 
 void Document::erase(cad::Entity& entity) {
+    dropHighlightIn(entity);
     mErased.insert(entity.handle().toUpper());
     entity.erase();
     emit changed();
@@ -50,6 +52,7 @@ void Document::reload() {
     // The views hear of the new drawing before the old one's entities go.
     std::swap(mDrawing, fresh);
     mErased.clear();
+    setHighlightedInstance({});
     emit changed();
     emit regenerated();
 }
@@ -61,6 +64,20 @@ void Document::saveAs(const QString& path) {
 
 void Document::regen() {
     emit regenerated();
+}
+
+void Document::setHighlightedInstance(const QStringList& path) {
+    if (path != mHighlighted) {
+        mHighlighted = path;
+        emit highlightedInstanceChanged();
+    }
+}
+
+void Document::dropHighlightIn(const cad::Entity& reference) {
+    if (!mHighlighted.isEmpty() &&
+        mHighlighted.front().section(u':', 0, 0).toUpper() == reference.handle()) {
+        setHighlightedInstance({});
+    }
 }
 
 }  // namespace cadhost

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 #include "Drawing.h"
@@ -48,15 +49,27 @@ public:
     // Asks the views to draw the drawing anew.
     void regen();
 
+    // The one instance of a part inside a block that the views show
+    // highlighted, by its path from a model-space reference down; empty when
+    // none. It changes nothing in the drawing. Colouring the reference that
+    // holds it, erasing that reference or reloading the drawing clears it.
+    [[nodiscard]] const QStringList& highlightedInstance() const { return mHighlighted; }
+    void setHighlightedInstance(const QStringList& path);
+
 signals:
     // The drawing changed: colour, XDATA, an erased entity, or its file name.
     void changed();
     void regenerated();
+    void highlightedInstanceChanged();
 
 private:
     int mId;
     std::unique_ptr<cad::Drawing> mDrawing;
     QSet<QString> mErased;
+    QStringList mHighlighted;
+
+    // Clears the highlighted instance when it lies inside the reference.
+    void dropHighlightIn(const cad::Entity& reference);
 };
 
 }  // namespace cadhost

@@ -1,4 +1,5 @@
 #include "BusError.h"
+#include "CadBusContract.h"
 #include "Document.h"
 #include "EntityValues.h"
 #include "MethodHandlers.h"
@@ -7,10 +8,23 @@ namespace cadhost {
 
 namespace {
 
+namespace members = cadbus::members;
+
 [[noreturn]] void noExtents(const cad::Entity& entity, const QString& reason) {
     throw BusError(
         errors::kNoExtents,
         QStringLiteral("the %1 %2 has no extents: %3").arg(entity.type(), entity.handle(), reason));
+}
+
+// Colour and erasure would reach every reference to the block, so they are
+// kept for entities of model space.
+void refuseInDefinition(const MethodCall& call, const char* member) {
+    if (call.document->drawing().inDefinition(*call.entity)) {
+        throw BusError(errors::kInvalidArgument,
+                       QStringLiteral("%1: the %2 %3 lies inside a block definition, shared by "
+                                      "every reference to it")
+                           .arg(QLatin1String(member), call.entity->type(), call.entity->handle()));
+    }
 }
 
 }  // namespace
@@ -54,6 +68,7 @@ QVariantList entitySetXData(const MethodCall& call) {
 }
 
 QVariantList entityColor(const MethodCall& call) {
+    refuseInDefinition(call, members::kColor);
     const QString error = call.document->setColor(*call.entity, call.argument(0).toInt());
     if (!error.isEmpty()) {
         throw BusError(errors::kInvalidArgument, QStringLiteral("Color: %1").arg(error));
@@ -66,6 +81,7 @@ QVariantList entityGetColor(const MethodCall& call) {
 }
 
 QVariantList entityDelete(const MethodCall& call) {
+    refuseInDefinition(call, members::kDelete);
     call.document->erase(*call.entity);
     return {};
 }

@@ -29,6 +29,8 @@ namespace cadhost {
 [[nodiscard]] QVariantList modelSpaceReadItems(const MethodCall& call);
 // (ColumnReads.cpp)
 [[nodiscard]] QVariantList modelSpaceReadColumns(const MethodCall& call);
+// (LeafReads.cpp)
+[[nodiscard]] QVariantList modelSpaceReadLeaves(const MethodCall& call);
 // The entity Item(index) gives, or the OutOfRange error it answers with.
 [[nodiscard]] cad::Entity& modelSpaceEntity(Document& document, int index);
 
@@ -42,5 +44,7 @@ namespace cadhost {
 [[nodiscard]] QVariantList entityColor(const MethodCall& call);
 [[nodiscard]] QVariantList entityGetColor(const MethodCall& call);
 [[nodiscard]] QVariantList entityDelete(const MethodCall& call);
+// (LeafReads.cpp)
+[[nodiscard]] QVariantList entityHighlightInstance(const MethodCall& call);
 
 }  // namespace cadhost

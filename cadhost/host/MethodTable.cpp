@@ -30,6 +30,8 @@ constexpr auto kMethods = checkedMethods(std::array{
            "answers", modelSpaceReadItems},
     Method{K::ModelSpace, members::kReadColumns, "aias", "a(iiss)av", "indices members",
            "failures columns", modelSpaceReadColumns},
+    Method{K::ModelSpace, members::kReadLeaves, "aias", "a(iss)ayayayayas", "indices applications",
+           "failures counts paths picks boxes texts", modelSpaceReadLeaves},
     Method{K::Entity, members::kGetBoundingBox, "", "adad", "", "lower upper",
            entityGetBoundingBox},
     Method{K::Entity, members::kGetPartBox, "", "adadad", "", "corner axes size", entityGetPartBox},
@@ -41,6 +43,7 @@ constexpr auto kMethods = checkedMethods(std::array{
     Method{K::Entity, members::kColor, "i", "", "color", "", entityColor},
     Method{K::Entity, members::kGetColor, "", "i", "", "color", entityGetColor},
     Method{K::Entity, members::kDelete, "", "", "", "", entityDelete},
+    Method{K::Entity, members::kHighlightInstance, "as", "", "path", "", entityHighlightInstance},
 });
 
 }  // namespace
@@ -56,6 +59,9 @@ bool isOffered(const Method& method) {
     }
     if (name == members::kReadColumns) {
         return columnReadsOffered();
+    }
+    if (name == members::kReadLeaves) {
+        return batchReadsOffered();
     }
     return true;
 }

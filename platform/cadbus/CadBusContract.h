@@ -102,6 +102,51 @@ inline constexpr const char* kNumberColumns[] = {kGetBoundingBox, kGetPartBox};
 inline constexpr const char* kTextColumns[] = {kLayer, kHandle};
 inline constexpr char kNumberColumnSignature[] = "(ayay)";
 inline constexpr char kTextColumnSignature[] = "(ayas)";
+
+// ---- Parts inside block references ----
+// AutoCAD.IAcadModelSpace:
+// ReadLeaves(ai indices, as applications) -> (a(iss) failures, ay counts,
+// ay paths, ay picks, ay boxes, as texts): for a run of model-space entities,
+// every part that each block reference among them holds at any depth, one
+// instance per copy of every reference on the way down. A part is any entity
+// of a block definition but a reference that has a box where the references
+// put it. Integers and doubles are packed as in ReadColumns; picks are
+// positions in texts, which holds each distinct text once.
+//  - counts: an integer per index, the number of parts listed for the entity
+//    Item(index) gives; kNotAReference when it is no block reference or Item
+//    failed, kNotRead when the reply was full before it (ask again from it).
+//  - paths: per part, the number of steps, then a pick per step: the handles
+//    of the references from the model-space one down, then the part's own
+//    handle in its block definition; copy K of a MINSERT (K = row * columns
+//    + column) is "HANDLE:K" (kCopySeparator).
+//  - picks: per part, 2 + applications.size() picks: its entity type, the
+//    layer it shows on (a part on layer "0" takes the layer of the reference
+//    holding it, level by level), then per application the text GetXData
+//    gives as value 1 on the part, -1 when it stores nothing there.
+//  - boxes: per part kLeafBoxNumbers doubles: the world box (lower, upper)
+//    as GetBoundingBox answers, then the box along its own axes (corner,
+//    axes, size) as GetPartBox answers, with every placement applied.
+// failures: (position in indices, error name, error message) for each Item
+// that failed and each reference that could not be read whole: a block that
+// inserts itself, a missing block, a zero scale, more parts than kMaxLeaves.
+// Such a reference still lists the parts that could be read. More than
+// kMaxReadItems indices fail the whole call with InvalidArgument.
+inline constexpr char kReadLeaves[] = "ReadLeaves";
+inline constexpr int kMaxLeaves = 100'000;
+inline constexpr int kNotAReference = -1;
+inline constexpr int kNotRead = -2;
+inline constexpr int kLeafBoxNumbers = 21;
+inline constexpr char kCopySeparator = ':';
+// AutoCAD.IAcadEntity, on a model-space block reference:
+// HighlightInstance(as path): the view shows the one instance of a part that
+// the path (as ReadLeaves gives it, starting at this reference) names,
+// highlighted, without changing the drawing; it replaces the instance shown
+// before. An empty path clears it, and so does Color on this reference.
+// NoSuchObject when the path leads to no part, naming the step that fails.
+// A part inside a block definition is itself an entity: GetXData and SetXData
+// on it (by its handle) read and write what every instance shares; Color and
+// Delete on it answer InvalidArgument.
+inline constexpr char kHighlightInstance[] = "HighlightInstance";
 }  // namespace members
 
 namespace errors {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <stdexcept>
 
 #include "AcdsData.h"
@@ -158,7 +160,7 @@ std::vector<Block> blocks() {
           refItem({"SHELF", {300, 10, 240}}, "PANELS"), refItem({"SHELF", {300, 10, 480}})}},
         {"WALLUNIT",
          {0, 0, 0},
-         {refItem({"CABINET", {0, 0, 0}}), refItem({"CABINET", {1800, 0, 0}, {-1, 1, 1}}),
+         {refItem({"CABINET", {0, 0, 0}}), refItem({"CABINET", {1800, 0, 0}, {-1, 1, 1}}, "LEFT"),
           refItem({"CABINET", {2400, 0, 0}, {1, 1, 1}, 90})}},
         {"TILTED", {0, 0, 0}, {tilted}},
         {"SELF", {0, 0, 0}, {line, refItem({"SELF", {20, 0, 0}})}},
@@ -279,6 +281,142 @@ private:
     std::map<std::string, const Block*> mBlocks;
 };
 
+// The extents along three edge vectors when they stand square, longest first;
+// else, or for a part without edges of its own, those of the world box.
+Vec3 ownSize(const std::optional<std::array<Vec3, 3>>& own, const Bounds& world) {
+    auto dotOf = [](const Vec3& a, const Vec3& b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    std::array<double, 3> size{};
+    bool square = own.has_value();
+    const std::array<Vec3, 3> edges = own.value_or(std::array<Vec3, 3>{});
+    for (int i = 0; square && i < 3; ++i) {
+        size[static_cast<std::size_t>(i)] = std::sqrt(dotOf(edges[i], edges[i]));
+        for (int j = i + 1; j < 3; ++j) {
+            square = square &&
+                     std::fabs(dotOf(edges[i], edges[j])) <=
+                         1e-9 * std::sqrt(dotOf(edges[i], edges[i]) * dotOf(edges[j], edges[j]));
+        }
+    }
+    if (!square) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            size[i] = world.max[i] - world.min[i];
+        }
+    }
+    std::sort(size.begin(), size.end(), std::greater<>());
+    return {size[0], size[1], size[2]};
+}
+
+// The parts a reference holds, instance by instance, as the drawing's reader
+// should list them.
+class LeafTruth {
+public:
+    LeafTruth(const std::vector<Block>& all,
+              const std::map<std::string, std::vector<std::string>>& handles)
+        : mHandles(handles) {
+        for (const Block& b : all) {
+            mBlocks.emplace(b.name, &b);
+        }
+    }
+
+    void reference(const Reference& r, const std::string& handle, const std::string& layer,
+                   const std::vector<std::string>& path, const Map& outer,
+                   std::vector<ExpectedLeaf>& out) {
+        const auto found = mBlocks.find(r.block);
+        if (found == mBlocks.end() || r.scale[0] == 0 || r.scale[1] == 0 || r.scale[2] == 0 ||
+            std::find(mOpen.begin(), mOpen.end(), r.block) != mOpen.end()) {
+            return;  // a bad block lists nothing below it
+        }
+        const Block& b = *found->second;
+        const std::vector<std::string>& handles = mHandles.at(b.name);
+        const Map turn = outer * objectSystem(r.normal) * turnScale(r.angle, {1, 1, 1});
+        const long long copies = r.columns * r.rows;
+        mOpen.push_back(r.block);
+        for (long long k = 0; k < copies; ++k) {
+            const Vec3 offset = turn.vector({static_cast<double>(k % r.columns) * r.columnSpacing,
+                                             static_cast<double>(k / r.columns) * r.rowSpacing, 0});
+            Map copy = outer * placement(r, b.base);
+            for (int i = 0; i < 3; ++i) {
+                copy.t[i] += offset[i];
+            }
+            std::vector<std::string> inner = path;
+            inner.push_back(copies > 1 ? handle + ":" + std::to_string(k) : handle);
+            for (std::size_t i = 0; i < b.items.size(); ++i) {
+                const Item& item = b.items[i];
+                const std::string shown = item.layer == "0" ? layer : item.layer;
+                if (item.kind == Item::Kind::Ref) {
+                    reference(item.ref, handles[i], shown, inner, copy, out);
+                    continue;
+                }
+                ExpectedLeaf leaf;
+                leaf.path = inner;
+                leaf.path.push_back(handles[i]);
+                leaf.layer = shown;
+                leaf.type = part(item, copy, leaf);
+                out.push_back(std::move(leaf));
+            }
+        }
+        mOpen.pop_back();
+    }
+
+private:
+    // Fills the boxes of one part placed by m; answers its entity type.
+    static std::string part(const Item& item, const Map& m, ExpectedLeaf& leaf) {
+        Bounds world;
+        std::optional<std::array<Vec3, 3>> edges;
+        std::string type;
+        switch (item.kind) {
+            case Item::Kind::Solid: {
+                const BoxSolid& s = item.solid;
+                const Map body{s.rows, s.translation};
+                for (int k = 0; k < 8; ++k) {
+                    const Vec3 corner{(k & 1 ? 0.5 : -0.5) * s.size[0],
+                                      (k & 2 ? 0.5 : -0.5) * s.size[1],
+                                      (k & 4 ? 0.5 : -0.5) * s.size[2]};
+                    world.add(m.point(body.point(corner)));
+                }
+                edges.emplace();
+                for (std::size_t i = 0; i < 3; ++i) {
+                    const Vec3 edge = m.vector(s.rows[i]);
+                    const double along = s.size[i];
+                    (*edges)[i] = {edge[0] * along, edge[1] * along, edge[2] * along};
+                }
+                type = "3DSOLID";
+                break;
+            }
+            case Item::Kind::Door: {
+                const Map ocs = objectSystem(kDoorNormal);
+                for (const auto& [x, y] : kDoorOutline) {
+                    for (double z : {0.0, kDoorThickness}) {
+                        world.add(m.point(ocs.point({x, y, z})));
+                    }
+                }
+                const Map placed = m * ocs;
+                edges = std::array<Vec3, 3>{placed.vector({kDoorOutline[1][0], 0, 0}),
+                                            placed.vector({0, kDoorOutline[2][1], 0}),
+                                            placed.vector({0, 0, kDoorThickness})};
+                type = "LWPOLYLINE";
+                break;
+            }
+            case Item::Kind::Line:
+                world.add(m.point({0, 0, 0}));
+                world.add(m.point({10, 0, 0}));
+                type = "LINE";
+                break;
+            case Item::Kind::Ref:
+                break;
+        }
+        leaf.min = world.min;
+        leaf.max = world.max;
+        leaf.ownSize = ownSize(edges, world);
+        return type;
+    }
+
+    std::map<std::string, const Block*> mBlocks;
+    const std::map<std::string, std::vector<std::string>>& mHandles;
+    std::vector<std::string> mOpen;
+};
+
 class Writer {
 public:
     explicit Writer(Release release) : mRelease(release) {}
@@ -380,12 +518,12 @@ FurnitureDrawing furnitureBlocksDxf(Release release) {
 
     w.group(0, "SECTION");
     w.group(2, "TABLES");
-    const char* layers[] = {"0", "PANELS", "DOORS"};
+    const char* layers[] = {"0", "PANELS", "DOORS", "LEFT"};
     w.group(0, "TABLE");
     w.group(2, "LAYER");
     w.group(5, layerTable);
     w.group(100, "AcDbSymbolTable");
-    w.integer(70, 3);
+    w.integer(70, 4);
     for (const char* name : layers) {
         w.group(0, "LAYER");
         w.group(5, w.newHandle());
@@ -433,6 +571,7 @@ FurnitureDrawing furnitureBlocksDxf(Release release) {
 
     w.group(0, "SECTION");
     w.group(2, "BLOCKS");
+    std::map<std::string, std::vector<std::string>> itemHandles;
     for (std::size_t i = 0; i < all.size(); ++i) {
         const Block& b = all[i];
         w.group(0, "BLOCK");
@@ -446,7 +585,9 @@ FurnitureDrawing furnitureBlocksDxf(Release release) {
         w.point(10, b.base[0], b.base[1], b.base[2]);
         w.group(3, b.name);
         w.group(1, "");
+        std::vector<std::string>& handles = itemHandles[b.name];
         for (const Item& item : b.items) {
+            handles.push_back(w.nextHandle());
             out.item(item, records[i]);
         }
         w.group(0, "ENDBLK");
@@ -460,12 +601,18 @@ FurnitureDrawing furnitureBlocksDxf(Release release) {
 
     FurnitureDrawing drawing;
     const Truth truth(all);
+    LeafTruth leafTruth(all, itemHandles);
     w.group(0, "SECTION");
     w.group(2, "ENTITIES");
     for (const ModelReference& m : model) {
         ExpectedBox expected;
         expected.handle = out.reference(m.ref, modelSpace, "PANELS");
         expected.what = m.what;
+        if (m.ref.columns * m.ref.rows > 1'000'000) {
+            expected.leavesListed = false;
+        } else {
+            leafTruth.reference(m.ref, expected.handle, "PANELS", {}, Map{}, expected.leaves);
+        }
         if (!m.reason.empty()) {
             expected.hasBox = false;
             expected.reason = m.reason;

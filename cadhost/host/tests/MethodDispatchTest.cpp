@@ -54,10 +54,10 @@ TEST_F(DispatchTest, IntrospectionListsEachInterfacesMethods) {
     EXPECT_EQ(introspectedMethods(kDoc, kDocInterface),
               setOf({"ModelSpace", "Name", "Regen", "Save", "SaveAs", "Close"}));
     EXPECT_EQ(introspectedMethods(kSpace, kSpaceInterface),
-              setOf({"Count", "Item", "ReadItems", "ReadColumns"}));
+              setOf({"Count", "Item", "ReadItems", "ReadColumns", "ReadLeaves"}));
     EXPECT_EQ(introspectedMethods(kLine, kEntityInterface),
               setOf({"GetBoundingBox", "GetPartBox", "Layer", "Handle", "GetXData", "SetXData",
-                     "Color", "GetColor", "Delete"}));
+                     "Color", "GetColor", "Delete", "HighlightInstance"}));
 }
 
 // A call that no row of the object's kind answers is refused as unknown, even

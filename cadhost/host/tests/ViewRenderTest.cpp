@@ -142,6 +142,49 @@ TEST(ViewRenderTest, TheHighlightStandsOutAmongRedLinesOnAnyBackground) {
     EXPECT_TRUE(view.highlightedHandle().isEmpty());
 }
 
+// One block of a 100 x 50 outline placed twice, at x 0 and x 150: a client
+// highlights the instance in the first reference only, and the drawing stays
+// as it was.
+TEST(ViewRenderTest, OneInstanceInsideABlockIsHighlightedAlone) {
+    auto document = open(QStringLiteral(CADHOST_TEST_DATA "/shelf-pair.dxf"));
+    DrawingView view(*document);
+    view.resize(kSide, kSide);
+    view.setPreset(ViewCamera::Preset::Top);
+    // Red pixels across the bottom edge of the instance at x, and pixels of the
+    // halo around it.
+    auto redAcross = [&](double x) {
+        const QImage image = render(view);
+        const QPoint at = view.screenPoint({x + 50, 0, 0}).toPoint();
+        int red = 0;
+        for (int dy = -8; dy <= 8; ++dy) {
+            const QColor c = image.pixelColor(at.x(), at.y() + dy);
+            red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+        }
+        return red;
+    };
+    EXPECT_EQ(redAcross(0), 0);
+    EXPECT_EQ(redAcross(150), 0);
+
+    document->setHighlightedInstance({QStringLiteral("B1"), QStringLiteral("A1")});
+    EXPECT_TRUE(view.showsInstance());
+    EXPECT_GE(redAcross(0), 3) << "the instance is not drawn thick and red";
+    EXPECT_EQ(redAcross(150), 0) << "the other instance of the block is highlighted too";
+    EXPECT_FALSE(document->isModified());
+
+    // Colouring the reference that holds it clears it, as does an empty path.
+    ASSERT_TRUE(
+        document->setColor(*document->drawing().entity(QStringLiteral("B1")), 256).isEmpty());
+    EXPECT_TRUE(document->highlightedInstance().isEmpty());
+    QTest::qWait(20);
+    EXPECT_FALSE(view.showsInstance());
+    EXPECT_EQ(redAcross(0), 0);
+    document->setHighlightedInstance({QStringLiteral("B2"), QStringLiteral("A1")});
+    EXPECT_GE(redAcross(150), 3);
+    EXPECT_EQ(redAcross(0), 0);
+    document->setHighlightedInstance({});
+    EXPECT_EQ(redAcross(150), 0);
+}
+
 // Content within 2000 x 1500 and, millions of units away, a line of model
 // space, or the polyline and text of a block whose reference's own box holds
 // everything: the fit looks at what references hold and leaves those out.

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "BlockLeaves.h"
+
 namespace cadhost {
 
 namespace {
@@ -29,6 +31,10 @@ DrawingView::DrawingView(Document& document, QWidget* parent)
     setAutoFillBackground(false);
     connect(&document, &Document::changed, this, &DrawingView::scheduleRebuild);
     connect(&document, &Document::regenerated, this, &DrawingView::scheduleRebuild);
+    connect(&document, &Document::highlightedInstanceChanged, this, [this] {
+        updateInstance();
+        update();
+    });
     rebuild();
 }
 
@@ -73,6 +79,48 @@ void DrawingView::rebuild() {
         emit statusChanged(QString());
     }
     updateEmphasis();
+    updateInstance();
+}
+
+void DrawingView::updateInstance() {
+    mInstance = {};
+    if (!mDocument || mDocument->highlightedInstance().isEmpty()) {
+        return;
+    }
+    const cad::Drawing& drawing = mDocument->drawing();
+    if (const auto leaf = cad::blockLeaf(drawing, mDocument->highlightedInstance(), nullptr)) {
+        mInstance = cad::leafPicture(drawing, *leaf);
+    }
+}
+
+void DrawingView::paintInstance(QPainter& painter) const {
+    // As the emphasised entity, in red: a wide halo, then the edges thick.
+    const bool dark = mScene.background().lightnessF() < 0.5;
+    const QColor halo = dark ? QColor(255, 255, 255, 150) : QColor(0, 0, 0, 140);
+    const QColor red = mScene.colorOf(1);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const auto& [colour, width] : {std::pair{halo, 9.0}, std::pair{red, 4.0}}) {
+        QPen pen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        pen.setCosmetic(true);
+        painter.setPen(pen);
+        for (const cad::Polyline& line : mInstance.lines) {
+            QPolygonF points;
+            points.reserve(static_cast<qsizetype>(line.size()));
+            for (const cad::Vec3& p : line) {
+                if (isFinite(p)) {
+                    points.append(mCamera.toScreen(p));
+                }
+            }
+            if (points.isEmpty()) {
+                continue;
+            }
+            if (points.size() == 1) {
+                painter.drawPoint(points.front());
+            } else {
+                painter.drawPolyline(points);
+            }
+        }
+    }
 }
 
 void DrawingView::updateEmphasis() {
@@ -154,6 +202,9 @@ QString DrawingView::selectionText() const {
 void DrawingView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     mScene.paint(painter, mCamera, size());
+    if (showsInstance()) {
+        paintInstance(painter);
+    }
 }
 
 void DrawingView::resizeEvent(QResizeEvent*) {

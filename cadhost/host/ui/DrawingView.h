@@ -14,7 +14,8 @@ namespace cadhost {
 // texts and solid fills. Left or middle drag pans, the wheel zooms about the
 // cursor, right drag orbits; a click selects the nearest entity and Delete
 // erases it. The selected entity, and the one a client last coloured red (the
-// part a parts list points at), are drawn emphasised on top.
+// part a parts list points at), are drawn emphasised on top, as is the one
+// instance of a part inside a block that a client asked to highlight.
 class DrawingView : public QWidget {
     Q_OBJECT
 public:
@@ -35,6 +36,8 @@ public:
     // The entity whose own colour last turned red while the drawing was open;
     // empty when it has turned back or none has.
     [[nodiscard]] const QString& highlightedHandle() const { return mHighlighted; }
+    // Whether an instance inside a block is shown highlighted.
+    [[nodiscard]] bool showsInstance() const { return !mInstance.lines.empty(); }
     void setBackground(QColor colour);
     // Where a world point shows in the widget now.
     [[nodiscard]] QPointF screenPoint(cad::Vec3 world) const { return mCamera.toScreen(world); }
@@ -59,6 +62,9 @@ private:
     void rebuild();
     void scheduleRebuild();
     void updateEmphasis();
+    // Reads the picture of the document's highlighted instance anew.
+    void updateInstance();
+    void paintInstance(QPainter& painter) const;
     enum class Fit { None, Extents, All };
     void fit(Fit how);
     void setFitNote(const QString& note);
@@ -68,6 +74,7 @@ private:
     ViewCamera mCamera;
     QString mSelected;
     QString mHighlighted;
+    cad::Picture mInstance;  // the highlighted instance, in world coordinates
     bool mRebuildPending = false;
     Fit mFit = Fit::Extents;  // how the view is fitted, None once the user moves it
     QString mFitNote;
