@@ -65,8 +65,11 @@ void EdgeCommands::apply(const EdgesChoice& choice) {
             continue;
         }
         changed.emplace_back(part.row, edges);
-        if (!part.handle.isEmpty()) {
-            drawing[part.handle] = edges;
+        // A part inside a block keeps its edges on its entity in the block
+        // definition, as its captions.
+        const QString target = part.blockPath.isEmpty() ? part.handle : part.blockPath.last();
+        if (!target.isEmpty()) {
+            drawing[target] = edges;
         }
     }
     if (changed.empty()) {

@@ -17,8 +17,12 @@ void GrainCommands::mark(bool grain) {
     QSet<QString> handles;
     for (const ChosenRow& row : chosen) {
         rows.push_back(row.row);
-        if (!row.handle.isEmpty()) {
-            handles.insert(row.handle);
+        // A part inside a block keeps its grain on its entity in the block
+        // definition, as its captions.
+        const QStringList path = mParts.store().blockPath(row.row);
+        const QString target = path.isEmpty() ? row.handle : path.last();
+        if (!target.isEmpty()) {
+            handles.insert(target);
         }
     }
     mParts.store().setGrain(rows, grain);

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <map>
 
 #include "ActiveObject.h"
 #include "BlockScan.h"
@@ -181,6 +182,24 @@ void DrawingLink::ScanDrawing() {
     // the references themselves make no rows. A reference that cannot be
     // read whole lists what it can; the scan goes on and says so.
     BlockLeaves blockLeaves;
+    // The edges written on a part of a block definition, which all its
+    // instances share: read once per part, by its handle.
+    std::map<QString, std::optional<PartEdges>> edgesOfLeaf;
+    const auto leafEdges = [&](const QString& handle) {
+        auto found = edgesOfLeaf.find(handle);
+        if (found == edgesOfLeaf.end()) {
+            std::optional<PartEdges> edges;
+            if (const std::optional<automation::Object> entity = entityOfHandle(handle)) {
+                try {
+                    edges = edgesOfXData(
+                        entity->callValues(member(members::kGetXData), {kEdgesApplication}));
+                } catch (const automation::Error&) {
+                }
+            }
+            found = edgesOfLeaf.emplace(handle, edges).first;
+        }
+        return found->second;
+    };
     if (insideBlocks) {
         try {
             blockLeaves = readBlockLeaves(ModelSpaceRef, count);
@@ -225,7 +244,8 @@ void DrawingLink::ScanDrawing() {
                 for (const automation::Leaf& leaf : reference->second.leaves) {
                     if (std::optional<Part> part =
                             leafPart(leaf, i, partBoxes, bounds, kDefaultTip)) {
-                        part->edges = cutting.edgesFor(part->tip);
+                        part->edges =
+                            leafEdges(part->blockPath.last()).value_or(cutting.edgesFor(part->tip));
                         mParts.insertPart(*part);
                     }
                 }
@@ -408,13 +428,23 @@ void DrawingLink::writeToEntities(const QSet<QString>& handles, Write write) {
                 return handle;
             },
             {64, 32}, walkBatches(handles));
+        QSet<QString> left = handles;
         for (int i = 0; i < count; ++i) {
             automation::ItemReads& entity = reads.at(i);
             if (entity.itemFailed()) {
                 (void)entity.item();  // the host's error ends the walk
             }
-            if (handles.contains(entity.answer(0).value().toString())) {
+            const QString handle = entity.answer(0).value().toString();
+            if (handles.contains(handle)) {
                 write(entity.item());
+                left.remove(handle);
+            }
+        }
+        // A part inside a block is no entity of model space: it is reached
+        // by its handle in its block definition.
+        for (const QString& handle : left) {
+            if (const std::optional<automation::Object> entity = entityOfHandle(handle)) {
+                write(*entity);
             }
         }
     } catch (const automation::Error&) {

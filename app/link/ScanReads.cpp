@@ -97,22 +97,25 @@ std::optional<bool> grainMark(const automation::PendingResult& answer) {
     return std::nullopt;
 }
 
+std::optional<PartEdges> edgesOfXData(const QVariantList& values) {
+    if (values.size() < 2) {
+        return std::nullopt;
+    }
+    // The application's name, then the four names; missing ones are none.
+    const QVariantList texts = values[1].toList();
+    if (texts.isEmpty()) {
+        return std::nullopt;
+    }
+    PartEdges edges;
+    for (std::size_t i = 0; i < kEdgeCount; ++i) {
+        edges[i] = texts.value(static_cast<qsizetype>(i) + 1).toString();
+    }
+    return edges;
+}
+
 std::optional<PartEdges> edgesMark(const automation::PendingResult& answer) {
     try {
-        const QVariantList values = answer.values();
-        if (values.size() < 2) {
-            return std::nullopt;
-        }
-        // The application's name, then the four names; missing ones are none.
-        const QVariantList texts = values[1].toList();
-        if (texts.isEmpty()) {
-            return std::nullopt;
-        }
-        PartEdges edges;
-        for (std::size_t i = 0; i < kEdgeCount; ++i) {
-            edges[i] = texts.value(static_cast<qsizetype>(i) + 1).toString();
-        }
-        return edges;
+        return edgesOfXData(answer.values());
     } catch (const automation::Error&) {
     }
     return std::nullopt;

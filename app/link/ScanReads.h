@@ -45,3 +45,5 @@ struct BoxCorners {
 // The edges written in the drawing, or nothing when it holds none or the host
 // fails to say.
 [[nodiscard]] std::optional<PartEdges> edgesMark(const automation::PendingResult& answer);
+// The same from the values GetXData gives under the application.
+[[nodiscard]] std::optional<PartEdges> edgesOfXData(const QVariantList& values);

@@ -14,6 +14,7 @@
 #include "CutPlanWindow.h"
 #include "CuttingCommands.h"
 #include "DBGrid.h"
+#include "EdgesAnswerer.h"
 #include "EdgesDialog.h"
 #include "HostDrawing.h"
 #include "PartStore.h"
@@ -24,37 +25,6 @@ namespace {
 using apptest::HostWithDrawing;
 
 const QString kFront = QStringLiteral("Фасад");
-
-// Sets the Edges dialog, once it shows, and presses OK.
-class EdgesAnswerer {
-public:
-    explicit EdgesAnswerer(std::array<QString, kEdgeCount> sides) : mSides(std::move(sides)) {
-        mTimer.setInterval(0);
-        QObject::connect(&mTimer, &QTimer::timeout, [this] { answer(); });
-        mTimer.start();
-    }
-    QStringList offered;  // the choices of L1 as shown
-
-private:
-    void answer() {
-        auto* dialog = qobject_cast<EdgesDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
-            return;
-        }
-        mTimer.stop();
-        for (int i = 0; i < dialog->sides[0]->count(); ++i) {
-            offered << dialog->sides[0]->itemText(i);
-        }
-        for (std::size_t i = 0; i < kEdgeCount; ++i) {
-            QComboBox* box = dialog->sides[i];
-            box->setCurrentIndex(mSides[i].isEmpty() ? box->findData(QString())
-                                                     : box->findData(mSides[i]));
-        }
-        QTest::mouseClick(dialog->ok, Qt::LeftButton);
-    }
-    std::array<QString, kEdgeCount> mSides;
-    QTimer mTimer;
-};
 
 class EdgesSequence : public apptest::ProgramHarness {
 protected:
@@ -81,7 +51,7 @@ TEST_F(EdgesSequence, ScanEditRescanPlanAndExport) {
     const QString thin = QStringLiteral("PVC 0.4");
     const QString abs = QStringLiteral("ABS 1");
     {
-        EdgesAnswerer answerer({thin, {}, abs, {}});
+        apptest::EdgesAnswerer answerer({thin, {}, abs, {}});
         NSpec->EdgesExecute();
         EXPECT_TRUE(answerer.offered.contains(QStringLiteral("(none)")));
         EXPECT_TRUE(answerer.offered.contains(thin));
@@ -192,7 +162,7 @@ TEST_F(EdgesSequence, WorkshopColumnsShowTypeBoardAndEdges) {
 
     // A double click on the Edges cell edits them.
     {
-        EdgesAnswerer answerer({QString(), QString(), QStringLiteral("ABS 1"), QString()});
+        apptest::EdgesAnswerer answerer({QString(), QString(), QStringLiteral("ABS 1"), QString()});
         grid()->scrollTo(grid()->model()->index(0, 7));
         const QRect at = grid()->visualRect(grid()->model()->index(0, 7));
         QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at.center());

@@ -13,6 +13,7 @@
 #include "AppHarness.h"
 #include "CadBusContract.h"
 #include "CadHostProcess.h"
+#include "EdgesAnswerer.h"
 #include "FurnitureBlocks.h"
 #include "Object.h"
 #include "PartRule.h"
@@ -207,6 +208,32 @@ TEST_F(ScanBlocks, ACaptionOnAPartInsideABlockNamesEveryInstance) {
         }
     }
     EXPECT_EQ(named, shared->second);
+
+    // Edges set on one instance are the block part's: they go onto its
+    // entity in the block definition, never onto the reference, and come
+    // back on every instance.
+    table.first();
+    while (base->store().blockPath(table.bookmark()).last() != leaf) {
+        table.next();
+    }
+    const int holder = table.fieldByName(QStringLiteral("Index")).value().toInt();
+    const QString abs = QStringLiteral("ABS 1");
+    {
+        apptest::EdgesAnswerer answerer({abs, QString(), abs, QString()});
+        NSpec->EdgesExecute();
+    }
+    const QVariantList onReference =
+        reference(holder).callValues(QStringLiteral("GetXData"), {QStringLiteral("edges")});
+    EXPECT_TRUE(onReference.size() < 2 || onReference[1].toList().isEmpty());
+    scan("[system]\r\nblocks=1\r\n");
+    int edged = 0;
+    for (const Part& p : stored()) {
+        if (!p.blockPath.isEmpty() && p.blockPath.last() == leaf) {
+            EXPECT_EQ(p.edges, (PartEdges{abs, QString(), abs, QString()}));
+            ++edged;
+        }
+    }
+    EXPECT_EQ(edged, shared->second);
 
     // The highlight of one instance changes nothing in the drawing and keeps
     // the list: no rebuild follows it.
