@@ -1,0 +1,449 @@
+// Finding outlines: each curve of a taken layer is walked into segments; a
+// curve whose walk closes is an outline by itself, the others are pieces whose
+// ends meet through a spatial hash and make chains.
+#include "Outlines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_map>
+
+#include "DrawingData.h"
+#include "Emitter.h"
+#include "EntityTags.h"
+#include "OutlineShape.h"
+
+namespace cad {
+
+QStringList annotationLayerWords() {
+    return {QStringLiteral("notes"), QStringLiteral("text"),  QStringLiteral("dim"),
+            QStringLiteral("annot"), QStringLiteral("title"), QStringLiteral("frame"),
+            QStringLiteral("border")};
+}
+
+std::vector<PlacedEntity> modelSpaceEntities(const DrawingData& data) {
+    std::vector<PlacedEntity> all;
+    all.reserve(data.modelSpace.size());
+    for (const std::uint32_t record : data.modelSpace) {
+        all.push_back({record, Affine{}, data.records[record].handle});
+    }
+    return all;
+}
+
+namespace {
+
+constexpr double kStep = std::numbers::pi / 180.0;
+
+// Walks what an entity draws into a Shape and notes the free ends of its
+// open runs; an entity that draws loose points cannot be part of an outline.
+class WalkSink : public Sink {
+public:
+    void points(std::span<const Vec3> pts, bool connected, bool closed) override {
+        if (!connected) {
+            loose = loose || !pts.empty();
+            return;
+        }
+        for (std::size_t i = 1; i < pts.size(); ++i) {
+            segment(pts[i - 1], pts[i]);
+        }
+        if (pts.size() > 2 && closed) {
+            segment(pts.back(), pts.front());
+        } else if (pts.size() >= 2 && !closed) {
+            ends.push_back(pts.front());
+            ends.push_back(pts.back());
+        }
+    }
+    void ellipse(Vec3 c, Vec3 u, Vec3 v, double t0, double t1) override {
+        shape.arcs.push_back({c, u, v, t0, t1});
+        auto at = [&](double t) { return c + u * std::cos(t) + v * std::sin(t); };
+        const int steps = std::clamp(static_cast<int>(std::ceil((t1 - t0) / kStep)), 1, 720);
+        Vec3 previous = at(t0);
+        for (int i = 1; i <= steps; ++i) {
+            const Vec3 next = i == steps ? at(t1) : at(t0 + (t1 - t0) * i / steps);
+            segment(previous, next);
+            previous = next;
+        }
+        if (t1 - t0 < 2.0 * std::numbers::pi - 1e-9) {
+            ends.push_back(at(t0));
+            ends.push_back(at(t1));
+        }
+    }
+    void spline(const SplineData& s) override {
+        if (!validSpline(s)) {
+            loose = true;
+            return;
+        }
+        const double u0 = s.knots[static_cast<std::size_t>(s.degree)];
+        const double u1 = s.knots[s.points.size()];
+        const int steps = std::clamp(static_cast<int>(8 * s.points.size()), 16, 4000);
+        Vec3 previous = splinePoint(s, u0);
+        const Vec3 first = previous;
+        for (int i = 1; i <= steps; ++i) {
+            const Vec3 next = splinePoint(s, i == steps ? u1 : u0 + (u1 - u0) * i / steps);
+            segment(previous, next);
+            previous = next;
+        }
+        ends.push_back(first);
+        ends.push_back(previous);
+    }
+
+    Shape shape;
+    std::vector<Vec3> ends;
+    bool loose = false;
+
+private:
+    void segment(Vec3 a, Vec3 b) {
+        shape.segments.push_back(a);
+        shape.segments.push_back(b);
+    }
+};
+
+// The ends that do not meet another end of the same entity within gap.
+std::vector<Vec3> freeEnds(const std::vector<Vec3>& ends, double gap) {
+    std::vector<bool> met(ends.size(), false);
+    std::vector<Vec3> free;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        if (met[i]) {
+            continue;
+        }
+        for (std::size_t j = i + 1; j < ends.size() && !met[i]; ++j) {
+            if (!met[j] && length(ends[i] - ends[j]) <= gap) {
+                met[i] = met[j] = true;
+            }
+        }
+        if (!met[i]) {
+            free.push_back(ends[i]);
+        }
+    }
+    return free;
+}
+
+double extent(const Shape& shape) {
+    Box box;
+    for (const Vec3& p : shape.segments) {
+        box.add(p);
+    }
+    return box.isEmpty() ? 0.0 : length(box.max - box.min);
+}
+
+// The point halfway along the walk, the same whichever way it was drawn.
+Vec3 middle(const Shape& shape) {
+    const std::vector<Vec3>& s = shape.segments;
+    const std::size_t count = s.size() / 2;
+    if (count % 2 == 1) {
+        const std::size_t k = count / 2;
+        return (s[2 * k] + s[2 * k + 1]) * 0.5;
+    }
+    return s[count];
+}
+
+bool takesLayer(const QString& layer, const OutlineOptions& options) {
+    if (!options.layers.isEmpty()) {
+        return options.layers.contains(layer, Qt::CaseInsensitive);
+    }
+    return std::none_of(options.leftOut.begin(), options.leftOut.end(), [&](const QString& word) {
+        return !word.isEmpty() && layer.contains(word, Qt::CaseInsensitive);
+    });
+}
+
+// Whether the kind may be part of an outline; an entity with a thickness is
+// a part of its own kind.
+bool curveKind(const DrawingData& data, std::uint32_t record, const EntityTags& tags) {
+    switch (data.records[record].kind) {
+        case EntityKind::Line:
+        case EntityKind::Arc:
+        case EntityKind::Circle:
+        case EntityKind::LwPolyline:
+            return tags.realOr(39, 0.0) == 0.0;
+        case EntityKind::Ellipse:
+        case EntityKind::Spline:
+            return true;
+        case EntityKind::Polyline:
+            // 3D polylines and meshes are not drawn in a plane.
+            return tags.realOr(39, 0.0) == 0.0 && (tags.integerOr(70, 0) & (8 | 16 | 64)) == 0;
+        default:
+            return false;
+    }
+}
+
+struct Piece {
+    OutlineMember member;
+    Shape shape;
+    bool straight = false;  // a single straight segment
+    std::uint32_t node[2] = {0, 0};
+    int twinOf = -1;  // the piece it repeats
+    std::vector<OutlineMember> twins;
+};
+
+// Ends within gap of each other become one node: a hash of cells at least
+// as wide as the gap, so that only a cell and its near neighbours are looked at.
+class EndJoiner {
+public:
+    EndJoiner(std::size_t count, double gap)
+        : mGap(gap), mCell(std::max(4.0 * gap, 1e-9)), mParent(count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            mParent[i] = static_cast<std::uint32_t>(i);
+        }
+        mCells.reserve(count);
+    }
+
+    void add(std::uint32_t index, Vec3 p, const std::vector<Vec3>& all) {
+        const double q[3] = {p.x / mCell, p.y / mCell, p.z / mCell};
+        long long base[3];
+        int low[3], high[3];
+        for (int a = 0; a < 3; ++a) {
+            const double f = std::floor(q[a]);
+            base[a] = static_cast<long long>(f);
+            const double inCell = (q[a] - f) * mCell;
+            low[a] = inCell <= mGap ? -1 : 0;
+            high[a] = inCell >= mCell - mGap ? 1 : 0;
+        }
+        for (int dx = low[0]; dx <= high[0]; ++dx) {
+            for (int dy = low[1]; dy <= high[1]; ++dy) {
+                for (int dz = low[2]; dz <= high[2]; ++dz) {
+                    const auto it = mCells.find(key(base[0] + dx, base[1] + dy, base[2] + dz));
+                    if (it == mCells.end()) {
+                        continue;
+                    }
+                    for (const std::uint32_t other : it->second) {
+                        if (length(all[other] - p) <= mGap) {
+                            unite(index, other);
+                        }
+                    }
+                }
+            }
+        }
+        mCells[key(base[0], base[1], base[2])].push_back(index);
+    }
+
+    [[nodiscard]] std::uint32_t root(std::uint32_t i) {
+        while (mParent[i] != i) {
+            mParent[i] = mParent[mParent[i]];
+            i = mParent[i];
+        }
+        return i;
+    }
+
+private:
+    static std::uint64_t key(long long x, long long y, long long z) {
+        auto mix = [](std::uint64_t h, long long v) {
+            return (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ull;
+        };
+        return mix(mix(mix(0xcbf29ce484222325ull, x), y), z);
+    }
+    void unite(std::uint32_t a, std::uint32_t b) {
+        a = root(a);
+        b = root(b);
+        if (a != b) {
+            mParent[std::max(a, b)] = std::min(a, b);
+        }
+    }
+
+    double mGap;
+    double mCell;
+    std::vector<std::uint32_t> mParent;
+    // Cells by a hash of their coordinates; a collision only adds candidates.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> mCells;
+};
+
+struct Collected {
+    std::vector<ClosedOutline> closed;
+    std::vector<Piece> pieces;
+    std::vector<Vec3> ends;  // two per piece
+};
+
+Collected collect(const DrawingData& data, std::span<const PlacedEntity> entities,
+                  const OutlineOptions& options) {
+    Collected out;
+    for (const PlacedEntity& placed : entities) {
+        const EntityTags tags = data.entityTags(placed.record);
+        if (!curveKind(data, placed.record, tags)) {
+            continue;
+        }
+        const std::size_t layerAt = tags.find(8);
+        QString layer =
+            layerAt < tags.size() ? data.decode(tags.text(layerAt)) : QStringLiteral("0");
+        if (!takesLayer(layer, options)) {
+            continue;
+        }
+        WalkSink sink;
+        try {
+            Emitter emitter(data, sink, true);
+            emitter.transformed(placed.map, [&] { emitter.entity(placed.record); });
+        } catch (const NoExtents&) {
+            continue;
+        }
+        if (sink.loose || sink.shape.segments.empty()) {
+            continue;
+        }
+        const std::vector<Vec3> free = freeEnds(sink.ends, options.gap);
+        OutlineMember member{placed.handle, std::move(layer)};
+        const double size = extent(sink.shape);
+        if (free.empty()) {
+            // Zero-length lines close on themselves but draw nothing.
+            if (size > options.gap) {
+                out.closed.push_back({{std::move(member)}, std::move(sink.shape)});
+            }
+        } else if (free.size() == 2) {
+            Piece piece;
+            piece.member = std::move(member);
+            piece.straight = sink.shape.segments.size() == 2 && sink.shape.arcs.empty();
+            piece.shape = std::move(sink.shape);
+            out.pieces.push_back(std::move(piece));
+            out.ends.push_back(free[0]);
+            out.ends.push_back(free[1]);
+        }
+    }
+    return out;
+}
+
+struct PairHash {
+    std::size_t operator()(std::uint64_t v) const { return std::hash<std::uint64_t>{}(v); }
+};
+
+// Joins the pieces into chains: closed ones go to collected.closed, open
+// ones are counted in scan.
+void chain(Collected& c, const OutlineOptions& options, OutlineScan& scan) {
+    std::vector<Piece>& pieces = c.pieces;
+    EndJoiner joiner(c.ends.size(), options.gap);
+    for (std::uint32_t i = 0; i < c.ends.size(); ++i) {
+        joiner.add(i, c.ends[i], c.ends);
+    }
+    // Nodes: the roots of the ends, numbered densely.
+    std::vector<std::uint32_t> nodeOfRoot(c.ends.size(), UINT32_MAX);
+    std::vector<Vec3> nodeAt;
+    for (std::uint32_t i = 0; i < c.ends.size(); ++i) {
+        const std::uint32_t r = joiner.root(i);
+        if (nodeOfRoot[r] == UINT32_MAX) {
+            nodeOfRoot[r] = static_cast<std::uint32_t>(nodeAt.size());
+            nodeAt.push_back(c.ends[r]);
+        }
+        pieces[i / 2].node[i % 2] = nodeOfRoot[r];
+    }
+
+    // A piece whose ends meet each other closes by itself; one drawn again
+    // between the same nodes through the same middle is a twin.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>, PairHash> between;
+    std::vector<std::uint32_t> live;
+    for (std::uint32_t p = 0; p < pieces.size(); ++p) {
+        Piece& piece = pieces[p];
+        if (piece.node[0] == piece.node[1]) {
+            if (extent(piece.shape) > options.gap) {
+                c.closed.push_back({{piece.member}, std::move(piece.shape)});
+            }
+            piece.twinOf = -2;
+            continue;
+        }
+        const std::uint64_t a = std::min(piece.node[0], piece.node[1]);
+        const std::uint64_t b = std::max(piece.node[0], piece.node[1]);
+        std::vector<std::uint32_t>& same = between[(a << 32) | b];
+        const Vec3 mid = middle(piece.shape);
+        for (const std::uint32_t other : same) {
+            if (length(middle(pieces[other].shape) - mid) <= options.gap) {
+                piece.twinOf = static_cast<int>(other);
+                pieces[other].twins.push_back(piece.member);
+                break;
+            }
+        }
+        if (piece.twinOf < 0) {
+            same.push_back(p);
+            live.push_back(p);
+        }
+    }
+
+    // Chains: the pieces joined through their nodes.
+    std::vector<std::uint32_t> parent(nodeAt.size()), degree(nodeAt.size(), 0);
+    for (std::uint32_t n = 0; n < parent.size(); ++n) {
+        parent[n] = n;
+    }
+    auto root = [&](std::uint32_t n) {
+        while (parent[n] != n) {
+            parent[n] = parent[parent[n]];
+            n = parent[n];
+        }
+        return n;
+    };
+    for (const std::uint32_t p : live) {
+        const std::uint32_t a = root(pieces[p].node[0]), b = root(pieces[p].node[1]);
+        parent[std::max(a, b)] = std::min(a, b);
+        ++degree[pieces[p].node[0]];
+        ++degree[pieces[p].node[1]];
+    }
+    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> chains;
+    for (const std::uint32_t p : live) {
+        chains[root(pieces[p].node[0])].push_back(p);
+    }
+    std::vector<std::uint32_t> order;
+    order.reserve(chains.size());
+    for (const auto& [r, members] : chains) {
+        order.push_back(r);
+    }
+    std::sort(order.begin(), order.end());
+    for (const std::uint32_t r : order) {
+        const std::vector<std::uint32_t>& members = chains[r];
+        // Every node met an even number of times: the chain closes (it may
+        // cross itself at a node).
+        std::vector<std::uint32_t> loose;
+        for (const std::uint32_t p : members) {
+            for (const std::uint32_t n : pieces[p].node) {
+                if (degree[n] % 2 == 1 && std::find(loose.begin(), loose.end(), n) == loose.end()) {
+                    loose.push_back(n);
+                }
+            }
+        }
+        if (loose.empty()) {
+            ClosedOutline outline;
+            for (const std::uint32_t p : members) {
+                outline.members.push_back(pieces[p].member);
+                outline.members.insert(outline.members.end(), pieces[p].twins.begin(),
+                                       pieces[p].twins.end());
+                outline.shape.append(pieces[p].shape);
+            }
+            c.closed.push_back(std::move(outline));
+            continue;
+        }
+        // A lone straight line (a centre line, a drill mark's stroke) was
+        // never meant to close.
+        if (members.size() == 1 && pieces[members.front()].straight) {
+            continue;
+        }
+        ++scan.openChains;
+        double gap = HUGE_VAL;
+        Vec3 at;
+        for (std::size_t i = 0; i < loose.size(); ++i) {
+            for (std::size_t j = i + 1; j < loose.size(); ++j) {
+                const double d = length(nodeAt[loose[i]] - nodeAt[loose[j]]);
+                if (d < gap) {
+                    gap = d;
+                    at = (nodeAt[loose[i]] + nodeAt[loose[j]]) * 0.5;
+                }
+            }
+        }
+        if (std::isfinite(gap) && (scan.openChains == 1 || gap > scan.largestGap)) {
+            scan.largestGap = gap;
+            scan.gapAt = at;
+        }
+    }
+}
+
+}  // namespace
+
+OutlineScan findOutlines(const DrawingData& data, std::span<const PlacedEntity> entities,
+                         const OutlineOptions& options) {
+    OutlineScan scan;
+    Collected collected = collect(data, entities, options);
+    chain(collected, options, scan);
+    nestOutlines(collected.closed, options, scan);
+    return scan;
+}
+
+const OutlineScan& Drawing::outlines(const OutlineOptions& options) const {
+    if (!mData->outlines || !(mData->outlines->options == options)) {
+        const std::vector<PlacedEntity> entities = modelSpaceEntities(*mData);
+        mData->outlines =
+            DrawingData::OutlineCache{options, findOutlines(*mData, entities, options)};
+    }
+    return mData->outlines->scan;
+}
+
+}  // namespace cad
