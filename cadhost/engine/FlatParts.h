@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "CadBusContract.h"
 #include "Geometry.h"
 
 namespace cad {
@@ -16,7 +17,7 @@ namespace cad {
 
 struct OutlineOptions {
     // How far apart two ends may be and still meet, in drawing units.
-    double gap = 0.01;
+    double gap = cadbus::members::kOutlineGap;
     // The layers that hold outlines, in any case; empty: every layer whose
     // name holds none of leftOut.
     QStringList layers;

@@ -8,6 +8,7 @@
 #include <numbers>
 #include <unordered_map>
 
+#include "CadBusContract.h"
 #include "DrawingData.h"
 #include "Emitter.h"
 #include "EntityTags.h"
@@ -16,9 +17,11 @@
 namespace cad {
 
 QStringList annotationLayerWords() {
-    return {QStringLiteral("notes"), QStringLiteral("text"),  QStringLiteral("dim"),
-            QStringLiteral("annot"), QStringLiteral("title"), QStringLiteral("frame"),
-            QStringLiteral("border")};
+    QStringList words;
+    for (const char* word : cadbus::members::kAnnotationLayerWords) {
+        words.append(QString::fromLatin1(word));
+    }
+    return words;
 }
 
 std::vector<PlacedEntity> modelSpaceEntities(const DrawingData& data) {

@@ -29,6 +29,8 @@ namespace cadhost {
 [[nodiscard]] QVariantList modelSpaceReadItems(const MethodCall& call);
 // (ColumnReads.cpp)
 [[nodiscard]] QVariantList modelSpaceReadColumns(const MethodCall& call);
+// (OutlineReads.cpp)
+[[nodiscard]] QVariantList modelSpaceReadOutlines(const MethodCall& call);
 // The entity Item(index) gives, or the OutOfRange error it answers with.
 [[nodiscard]] cad::Entity& modelSpaceEntity(Document& document, int index);
 
