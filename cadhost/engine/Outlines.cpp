@@ -4,9 +4,9 @@
 #include "Outlines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
-#include <unordered_map>
 
 #include "CadBusContract.h"
 #include "DrawingData.h"
@@ -178,45 +178,36 @@ struct Piece {
     std::vector<OutlineMember> twins;
 };
 
-// Ends within gap of each other become one node: a hash of cells at least
-// as wide as the gap, so that only a cell and its near neighbours are looked at.
+// Ends within gap of each other become one node. The ends are hashed into
+// cells at least as wide as the gap, so that only an end's own cell and, near
+// its borders, the next ones are looked at; the cells are kept sorted, which
+// reads faster than a map of lists.
 class EndJoiner {
 public:
-    EndJoiner(std::size_t count, double gap)
-        : mGap(gap), mCell(std::max(4.0 * gap, 1e-9)), mParent(count) {
-        for (std::size_t i = 0; i < count; ++i) {
-            mParent[i] = static_cast<std::uint32_t>(i);
+    EndJoiner(const std::vector<Vec3>& ends, double gap)
+        : mEnds(ends), mGap(gap), mCell(std::max(16.0 * gap, 1e-9)), mParent(ends.size()) {
+        mSorted.reserve(ends.size());
+        for (std::uint32_t i = 0; i < ends.size(); ++i) {
+            mParent[i] = i;
+            mSorted.push_back({keyOf(cellOf(ends[i])), i});
         }
-        mCells.reserve(count);
-    }
-
-    void add(std::uint32_t index, Vec3 p, const std::vector<Vec3>& all) {
-        const double q[3] = {p.x / mCell, p.y / mCell, p.z / mCell};
-        long long base[3];
-        int low[3], high[3];
-        for (int a = 0; a < 3; ++a) {
-            const double f = std::floor(q[a]);
-            base[a] = static_cast<long long>(f);
-            const double inCell = (q[a] - f) * mCell;
-            low[a] = inCell <= mGap ? -1 : 0;
-            high[a] = inCell >= mCell - mGap ? 1 : 0;
-        }
-        for (int dx = low[0]; dx <= high[0]; ++dx) {
-            for (int dy = low[1]; dy <= high[1]; ++dy) {
-                for (int dz = low[2]; dz <= high[2]; ++dz) {
-                    const auto it = mCells.find(key(base[0] + dx, base[1] + dy, base[2] + dz));
-                    if (it == mCells.end()) {
-                        continue;
-                    }
-                    for (const std::uint32_t other : it->second) {
-                        if (length(all[other] - p) <= mGap) {
-                            unite(index, other);
-                        }
+        std::sort(mSorted.begin(), mSorted.end());
+        // Ends of one cell lie side by side: they meet without a search.
+        for (std::size_t i = 0; i < mSorted.size();) {
+            std::size_t j = i;
+            while (j < mSorted.size() && mSorted[j].key == mSorted[i].key) {
+                for (std::size_t k = i; k < j; ++k) {
+                    if (length(mEnds[mSorted[k].end] - mEnds[mSorted[j].end]) <= mGap) {
+                        unite(mSorted[k].end, mSorted[j].end);
                     }
                 }
+                ++j;
             }
+            i = j;
         }
-        mCells[key(base[0], base[1], base[2])].push_back(index);
+        for (std::uint32_t i = 0; i < ends.size(); ++i) {
+            joinNeighbours(i);
+        }
     }
 
     [[nodiscard]] std::uint32_t root(std::uint32_t i) {
@@ -228,12 +219,69 @@ public:
     }
 
 private:
-    static std::uint64_t key(long long x, long long y, long long z) {
-        auto mix = [](std::uint64_t h, long long v) {
-            return (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ull;
-        };
-        return mix(mix(mix(0xcbf29ce484222325ull, x), y), z);
+    using Cell = std::array<long long, 3>;
+    // Sorted by a hash of the cell, which compares faster than the cell;
+    // cells that share a hash only add candidates.
+    struct Entry {
+        std::uint64_t key;
+        std::uint32_t end;
+        friend bool operator<(const Entry& a, const Entry& b) {
+            return a.key < b.key || (a.key == b.key && a.end < b.end);
+        }
+    };
+
+    static std::uint64_t keyOf(const Cell& c) {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (const long long v : c) {
+            h = (h ^ static_cast<std::uint64_t>(v)) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        return h;
     }
+
+    // The grid is shifted by an odd fraction of a cell, so that round
+    // coordinates, which most ends have, lie inside cells, not on borders.
+    [[nodiscard]] Cell cellOf(Vec3 p) const {
+        return {static_cast<long long>(std::floor(p.x / mCell + kShift)),
+                static_cast<long long>(std::floor(p.y / mCell + kShift)),
+                static_cast<long long>(std::floor(p.z / mCell + kShift))};
+    }
+
+    // An end near a border of its cell meets those of the next cells.
+    void joinNeighbours(std::uint32_t index) {
+        const Vec3 p = mEnds[index];
+        const Cell base = cellOf(p);
+        int low[3], high[3];
+        bool near = false;
+        for (int a = 0; a < 3; ++a) {
+            const double inCell =
+                (p[a] / mCell + kShift - static_cast<double>(base[static_cast<std::size_t>(a)])) *
+                mCell;
+            low[a] = inCell <= mGap ? -1 : 0;
+            high[a] = inCell >= mCell - mGap ? 1 : 0;
+            near = near || low[a] != 0 || high[a] != 0;
+        }
+        if (!near) {
+            return;
+        }
+        for (int dx = low[0]; dx <= high[0]; ++dx) {
+            for (int dy = low[1]; dy <= high[1]; ++dy) {
+                for (int dz = low[2]; dz <= high[2]; ++dz) {
+                    if (dx == 0 && dy == 0 && dz == 0) {
+                        continue;
+                    }
+                    const std::uint64_t key = keyOf({base[0] + dx, base[1] + dy, base[2] + dz});
+                    auto it = std::lower_bound(mSorted.begin(), mSorted.end(), Entry{key, 0});
+                    for (; it != mSorted.end() && it->key == key; ++it) {
+                        if (length(mEnds[it->end] - p) <= mGap) {
+                            unite(index, it->end);
+                        }
+                    }
+                }
+            }
+        }
+    }
+
     void unite(std::uint32_t a, std::uint32_t b) {
         a = root(a);
         b = root(b);
@@ -242,11 +290,12 @@ private:
         }
     }
 
+    static constexpr double kShift = 0.381966;
+    const std::vector<Vec3>& mEnds;
     double mGap;
     double mCell;
     std::vector<std::uint32_t> mParent;
-    // Cells by a hash of their coordinates; a collision only adds candidates.
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> mCells;
+    std::vector<Entry> mSorted;
 };
 
 struct Collected {
@@ -258,17 +307,31 @@ struct Collected {
 Collected collect(const DrawingData& data, std::span<const PlacedEntity> entities,
                   const OutlineOptions& options) {
     Collected out;
+    // Drawings hold few layers: each is decoded and judged once.
+    struct LayerSeen {
+        std::string raw;
+        QString name;
+        bool taken = false;
+    };
+    std::vector<LayerSeen> layers;
     for (const PlacedEntity& placed : entities) {
         const EntityTags tags = data.entityTags(placed.record);
         if (!curveKind(data, placed.record, tags)) {
             continue;
         }
         const std::size_t layerAt = tags.find(8);
-        QString layer =
-            layerAt < tags.size() ? data.decode(tags.text(layerAt)) : QStringLiteral("0");
-        if (!takesLayer(layer, options)) {
+        const std::string_view raw = layerAt < tags.size() ? tags.text(layerAt) : "0";
+        auto seen = std::find_if(layers.begin(), layers.end(),
+                                 [&](const LayerSeen& l) { return l.raw == raw; });
+        if (seen == layers.end()) {
+            QString name = data.decode(raw);
+            const bool taken = takesLayer(name, options);
+            seen = layers.insert(layers.end(), {std::string(raw), std::move(name), taken});
+        }
+        if (!seen->taken) {
             continue;
         }
+        QString layer = seen->name;
         WalkSink sink;
         try {
             Emitter emitter(data, sink, true);
@@ -300,18 +363,11 @@ Collected collect(const DrawingData& data, std::span<const PlacedEntity> entitie
     return out;
 }
 
-struct PairHash {
-    std::size_t operator()(std::uint64_t v) const { return std::hash<std::uint64_t>{}(v); }
-};
-
 // Joins the pieces into chains: closed ones go to collected.closed, open
 // ones are counted in scan.
 void chain(Collected& c, const OutlineOptions& options, OutlineScan& scan) {
     std::vector<Piece>& pieces = c.pieces;
-    EndJoiner joiner(c.ends.size(), options.gap);
-    for (std::uint32_t i = 0; i < c.ends.size(); ++i) {
-        joiner.add(i, c.ends[i], c.ends);
-    }
+    EndJoiner joiner(c.ends, options.gap);
     // Nodes: the roots of the ends, numbered densely.
     std::vector<std::uint32_t> nodeOfRoot(c.ends.size(), UINT32_MAX);
     std::vector<Vec3> nodeAt;
@@ -326,8 +382,8 @@ void chain(Collected& c, const OutlineOptions& options, OutlineScan& scan) {
 
     // A piece whose ends meet each other closes by itself; one drawn again
     // between the same nodes through the same middle is a twin.
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>, PairHash> between;
-    std::vector<std::uint32_t> live;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> between;
+    between.reserve(pieces.size());
     for (std::uint32_t p = 0; p < pieces.size(); ++p) {
         Piece& piece = pieces[p];
         if (piece.node[0] == piece.node[1]) {
@@ -339,20 +395,33 @@ void chain(Collected& c, const OutlineOptions& options, OutlineScan& scan) {
         }
         const std::uint64_t a = std::min(piece.node[0], piece.node[1]);
         const std::uint64_t b = std::max(piece.node[0], piece.node[1]);
-        std::vector<std::uint32_t>& same = between[(a << 32) | b];
-        const Vec3 mid = middle(piece.shape);
-        for (const std::uint32_t other : same) {
-            if (length(middle(pieces[other].shape) - mid) <= options.gap) {
-                piece.twinOf = static_cast<int>(other);
-                pieces[other].twins.push_back(piece.member);
-                break;
+        between.push_back({(a << 32) | b, p});
+    }
+    std::sort(between.begin(), between.end());
+    std::vector<std::uint32_t> live;
+    for (std::size_t i = 0; i < between.size();) {
+        std::size_t j = i;
+        while (j < between.size() && between[j].first == between[i].first) {
+            ++j;
+        }
+        for (std::size_t k = i; k < j; ++k) {
+            Piece& piece = pieces[between[k].second];
+            const Vec3 mid = middle(piece.shape);
+            for (std::size_t m = i; m < k; ++m) {
+                Piece& other = pieces[between[m].second];
+                if (other.twinOf == -1 && length(middle(other.shape) - mid) <= options.gap) {
+                    piece.twinOf = static_cast<int>(between[m].second);
+                    other.twins.push_back(piece.member);
+                    break;
+                }
+            }
+            if (piece.twinOf == -1) {
+                live.push_back(between[k].second);
             }
         }
-        if (piece.twinOf < 0) {
-            same.push_back(p);
-            live.push_back(p);
-        }
+        i = j;
     }
+    std::sort(live.begin(), live.end());
 
     // Chains: the pieces joined through their nodes.
     std::vector<std::uint32_t> parent(nodeAt.size()), degree(nodeAt.size(), 0);
@@ -372,18 +441,21 @@ void chain(Collected& c, const OutlineOptions& options, OutlineScan& scan) {
         ++degree[pieces[p].node[0]];
         ++degree[pieces[p].node[1]];
     }
-    std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> chains;
+    // The pieces by their chain, in the order of the chains' first nodes.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> byChain;
+    byChain.reserve(live.size());
     for (const std::uint32_t p : live) {
-        chains[root(pieces[p].node[0])].push_back(p);
+        byChain.push_back({root(pieces[p].node[0]), p});
     }
-    std::vector<std::uint32_t> order;
-    order.reserve(chains.size());
-    for (const auto& [r, members] : chains) {
-        order.push_back(r);
-    }
-    std::sort(order.begin(), order.end());
-    for (const std::uint32_t r : order) {
-        const std::vector<std::uint32_t>& members = chains[r];
+    std::sort(byChain.begin(), byChain.end());
+    std::vector<std::uint32_t> members;
+    for (std::size_t i = 0; i < byChain.size();) {
+        std::size_t j = i;
+        members.clear();
+        while (j < byChain.size() && byChain[j].first == byChain[i].first) {
+            members.push_back(byChain[j++].second);
+        }
+        i = j;
         // Every node met an even number of times: the chain closes (it may
         // cross itself at a node).
         std::vector<std::uint32_t> loose;

@@ -30,7 +30,7 @@ constexpr auto kMethods = checkedMethods(std::array{
            "answers", modelSpaceReadItems},
     Method{K::ModelSpace, members::kReadColumns, "aias", "a(iiss)av", "indices members",
            "failures columns", modelSpaceReadColumns},
-    Method{K::ModelSpace, members::kReadOutlines, "dasasbasi", "iidadayayasasa(iianav)",
+    Method{K::ModelSpace, members::kReadOutlines, "dasasbasi", "iidadayaysasa(iianav)",
            "gap layers leftOut axes applications first",
            "total openChains largestGap gapAt numbers counts handles layers xdata",
            modelSpaceReadOutlines},

@@ -83,7 +83,8 @@ QVariantList modelSpaceReadOutlines(const MethodCall& call) {
     const int end = std::min(total, first + members::kMaxReadItems);
 
     QByteArray numbers, counts;
-    QStringList handles, layers;
+    QString handles;
+    QStringList layers;
     QHash<QString, int> layerAt;
     QList<PartXData> xdata;
     for (int k = first; k < end; ++k) {
@@ -101,11 +102,13 @@ QVariantList modelSpaceReadOutlines(const MethodCall& call) {
                                     part.cutOutHandles.size(), static_cast<std::size_t>(*layer)}) {
             packed::append(counts, static_cast<std::int32_t>(v));
         }
-        for (const QString& h : part.handles) {
-            handles.append(h);
-        }
-        for (const QString& h : part.cutOutHandles) {
-            handles.append(h);
+        for (const auto* list : {&part.handles, &part.cutOutHandles}) {
+            for (const QString& h : *list) {
+                if (!handles.isEmpty()) {
+                    handles.append(QLatin1Char(' '));
+                }
+                handles.append(h);
+            }
         }
         const cad::Entity* own = drawing.entity(part.handles.front());
         for (int a = 0; own && a < applications.size(); ++a) {

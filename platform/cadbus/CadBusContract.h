@@ -107,7 +107,7 @@ inline constexpr char kTextColumnSignature[] = "(ayas)";
 // AutoCAD.IAcadModelSpace again:
 // ReadOutlines(d gap, as layers, as leftOut, b axes, as applications, i first)
 //   -> (i total, i openChains, d largestGap, ad gapAt, ay numbers, ay counts,
-//       as handles, as layers, a(iianav) xdata)
+//       s handles, as layers, a(iianav) xdata)
 // The parts the model space holds as closed outlines in one plane, read in
 // batches of at most kMaxReadItems from the part numbered `first`. Ends meet
 // within `gap` (drawing units, kOutlineGap by default); only outlines on
@@ -125,7 +125,9 @@ inline constexpr char kTextColumnSignature[] = "(ayas)";
 //    `layers` (each distinct name once).
 //  - handles: per part the entities of its outline, the lowest handle first
 //    (the part's own entity, which carries its XDATA), then those of its
-//    cut-outs. A highlight colours every entity of the outline.
+//    cut-outs, as one text with a blank between handles (a long run of short
+//    texts costs the bus far more than one). A highlight colours every entity
+//    of the outline.
 //  - xdata: per part and application that has XDATA on the part's own
 //    entity: (position in the batch, position in applications, codes,
 //    values) as GetXData answers them.

@@ -61,7 +61,7 @@ Batch batchOf(const QDBusMessage& reply) {
     batch.openChains = a[1].toInt();
     const std::vector<double> numbers = unpacked<double>(a[4]);
     const std::vector<qint32> counts = unpacked<qint32>(a[5]);
-    const QStringList handles = a[6].toStringList();
+    const QStringList handles = a[6].toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QStringList layers = a[7].toStringList();
     batch.xdata = plain(a[8]).toList();
     EXPECT_EQ(numbers.size() / members::kOutlineNumbers, counts.size() / members::kOutlineCounts);
