@@ -333,11 +333,18 @@ Collected collect(const DrawingData& data, std::span<const PlacedEntity> entitie
         }
         QString layer = seen->name;
         WalkSink sink;
-        try {
-            Emitter emitter(data, sink, true);
-            emitter.transformed(placed.map, [&] { emitter.entity(placed.record); });
-        } catch (const NoExtents&) {
-            continue;
+        if (data.records[placed.record].kind == EntityKind::Line) {
+            // Most of a flat drawing: its two points are all there is to it.
+            const Vec3 ends[2] = {placed.map.apply(tags.pointOr(10, {})),
+                                  placed.map.apply(tags.pointOr(11, {}))};
+            sink.points(ends, true, false);
+        } else {
+            try {
+                Emitter emitter(data, sink, true);
+                emitter.transformed(placed.map, [&] { emitter.entity(placed.record); });
+            } catch (const NoExtents&) {
+                continue;
+            }
         }
         if (sink.loose || sink.shape.segments.empty()) {
             continue;
