@@ -26,7 +26,7 @@
 #include "DBGrid.h"
 #include "DrawingLink.h"
 #include "ExportCommands.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "Schema.h"
 #include "Spreadsheet.h"
 #include "Startup.h"

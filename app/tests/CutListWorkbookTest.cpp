@@ -81,8 +81,10 @@ TEST_F(CutListWorkbook, OneSheetPerBoardWithNumbersAndAFrozenHeader) {
     NSpec->CutListExecute();
     ASSERT_EQ(mShown.size(), 1);
     const QJsonArray sheets = readSheets(mShown[0]);
-    ASSERT_EQ(sheets.size(), 4);
-    const QStringList header{"s:Length", "s:Width", "s:Qty", "s:Name", "s:Type", "s:Grain"};
+    ASSERT_EQ(sheets.size(), 5);
+    const QStringList header{"s:Length", "s:Width", "s:Qty",        "s:Name",
+                             "s:Type",   "s:Grain", "s:L1",         "s:L2",
+                             "s:W1",     "s:W2",    "s:Cut length", "s:Cut width"};
 
     const QJsonObject white = sheets[0].toObject();
     EXPECT_EQ(white["name"].toString(), QStringLiteral("ЛДСП белый 18 mm"));
@@ -91,15 +93,18 @@ TEST_F(CutListWorkbook, OneSheetPerBoardWithNumbersAndAFrozenHeader) {
     ASSERT_EQ(whiteRows.size(), 2);
     EXPECT_EQ(texts(whiteRows[0]), header);
     // Two equal parts on one line, amounts summed.
-    EXPECT_EQ(texts(whiteRows[1]), QStringList({"n:720", "n:560", "n:4", "", "s:Каркас", "n:0"}));
+    EXPECT_EQ(texts(whiteRows[1]), QStringList({"n:720", "n:560", "n:4", "", "s:Каркас", "n:0", "",
+                                                "", "", "", "n:720", "n:560"}));
 
     const QJsonObject mdf16 = sheets[1].toObject();
     EXPECT_EQ(mdf16["name"].toString(), QStringLiteral("МДФ 16 mm"));
     const QJsonArray mdf16Rows = mdf16["rows"].toArray();
     ASSERT_EQ(mdf16Rows.size(), 2);
-    // Rounded as the scan rounds: 716.5 to 716. A front has grain.
+    // Rounded as the scan rounds: 716.5 to 716. A front has grain, and its
+    // type's edges: 2 mm bands all round, cut 4 mm smaller each way.
     EXPECT_EQ(texts(mdf16Rows[1]),
-              QStringList({"n:716", "n:396", "n:1", "s:Дверь", "s:Фасад", "n:1"}));
+              QStringList({"n:716", "n:396", "n:1", "s:Дверь", "s:Фасад", "n:1", "s:PVC 2",
+                           "s:PVC 2", "s:PVC 2", "s:PVC 2", "n:712", "n:392"}));
 
     EXPECT_EQ(sheets[2].toObject()["name"].toString(), QStringLiteral("МДФ 18 mm"));
 
@@ -108,18 +113,28 @@ TEST_F(CutListWorkbook, OneSheetPerBoardWithNumbersAndAFrozenHeader) {
     EXPECT_EQ(apart["freeze"].toString(), QStringLiteral("A2"));
     const QJsonArray apartRows = apart["rows"].toArray();
     ASSERT_EQ(apartRows.size(), 2);
-    EXPECT_EQ(texts(apartRows[1]), QStringList({"n:300", "n:250.5", "n:2", "s:Полка", "", "n:0"}));
+    EXPECT_EQ(texts(apartRows[1]), QStringList({"n:300", "n:250.5", "n:2", "s:Полка", "", "n:0", "",
+                                                "", "", "", "n:300", "n:250.5"}));
+
+    // The band to order: each edge plus 30 mm, in metres; no price, no cost.
+    const QJsonObject bands = sheets[4].toObject();
+    EXPECT_EQ(bands["name"].toString(), QStringLiteral("Bands"));
+    const QJsonArray bandRows = bands["rows"].toArray();
+    ASSERT_EQ(bandRows.size(), 2);
+    EXPECT_EQ(texts(bandRows[0]), QStringList({"s:Band", "s:Thickness", "s:Metres", "s:Cost"}));
+    EXPECT_EQ(texts(bandRows[1]), QStringList({"s:PVC 2", "n:2", "n:2.344", ""}));
 }
 
 TEST_F(CutListWorkbook, AnEmptyTableGivesTheHeaderOnly) {
     NSpec->CutListExecute();
     ASSERT_EQ(mShown.size(), 1);
     const QJsonArray sheets = readSheets(mShown[0]);
-    ASSERT_EQ(sheets.size(), 1);
+    ASSERT_EQ(sheets.size(), 2);
     EXPECT_EQ(sheets[0].toObject()["name"].toString(), QStringLiteral("Without thickness"));
     const QJsonArray rows = sheets[0].toObject()["rows"].toArray();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(texts(rows[0]).size(), 6);
+    EXPECT_EQ(texts(rows[0]).size(), 12);
+    EXPECT_EQ(sheets[1].toObject()["rows"].toArray().size(), 1);
 }
 
 // A workbook that no program can show is still a finished export: its place

@@ -10,13 +10,13 @@
 #include <QToolButton>
 
 #include "AppHarness.h"
-#include "CutListRows.h"
+#include "CutList.h"
 #include "CutPlanWindow.h"
 #include "CuttingCommands.h"
 #include "CuttingSettings.h"
 #include "Grain.h"
 #include "HostDrawing.h"
-#include "PartBoards.h"
+#include "PartStore.h"
 #include "PlanExport.h"
 
 namespace {
@@ -118,19 +118,19 @@ TEST_F(CutPlan, TheScannedSampleGivesPagesThatItsPdfAndPrintAgreeWith) {
     const int rows = spec().recordCount();
     ASSERT_EQ(rows, 8);
     // Every scanned part has its board.
-    const auto boards = PartBoards(tableFile()).all();
-    EXPECT_EQ(static_cast<int>(boards.size()), rows);
+    const std::vector<Part> parts = PartStore(tableFile()).readParts();
+    EXPECT_EQ(static_cast<int>(parts.size()), rows);
     const std::map<QString, std::pair<QString, double>> expected = {
         {"52", {"SIDES", 18}},       {"53", {"SIDES", 18}},       {"54", {"HORIZONTALS", 18}},
         {"55", {"HORIZONTALS", 18}}, {"56", {"HORIZONTALS", 18}}, {"57", {"HORIZONTALS", 18}},
         {"58", {"BACK", 4}},         {"5A", {"DOOR", 18}},
     };
-    for (const auto& [handle, board] : boards) {
-        const auto want = expected.find(handle);
-        ASSERT_NE(want, expected.end()) << handle.toStdString();
-        EXPECT_EQ(board.material, want->second.first) << handle.toStdString();
-        EXPECT_EQ(board.thickness, want->second.second) << handle.toStdString();
-        EXPECT_FALSE(board.grain.has_value());
+    for (const Part& part : parts) {
+        const auto want = expected.find(part.handle);
+        ASSERT_NE(want, expected.end()) << part.handle.toStdString();
+        EXPECT_EQ(part.material, want->second.first) << part.handle.toStdString();
+        EXPECT_EQ(part.thickness, want->second.second) << part.handle.toStdString();
+        EXPECT_FALSE(part.grain.has_value());
     }
 
     CutPlanWindow* window = makePlan();
@@ -306,13 +306,16 @@ TEST_F(CutPlan, ATableFileFromBeforeBoardsOpensWithItsRows) {
     EXPECT_TRUE(window->leftOutLabel->text().contains(QStringLiteral("3 rows without thickness")))
         << window->leftOutLabel->text().toStdString();
 
-    // Planning wrote nothing into the file.
+    // The start upgraded the file to hold its parts' details beside the
+    // table; planning wrote nothing into it.
     {
         QProcess sqlite;
         sqlite.start(QStringLiteral("sqlite3"),
-                     {tableFile(), QStringLiteral("SELECT name FROM sqlite_master")});
+                     {tableFile(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                  "'table' ORDER BY name; SELECT count(*) FROM "
+                                                  "detail; PRAGMA user_version")});
         ASSERT_TRUE(sqlite.waitForFinished(30000));
-        EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("spec"));
+        EXPECT_EQ(sqlite.readAllStandardOutput().trimmed(), QByteArray("detail\nspec\n0\n1"));
     }
 
     // The table keeps its eight fields in order.
@@ -327,7 +330,7 @@ TEST_F(CutPlan, ALongPlanShowsProgressAndCanBeCancelled) {
     std::vector<cutlist::Part> parts;
     for (int i = 0; i < 400; ++i) {
         parts.push_back({300.0 + (i % 37) * 13, 200.0 + (i % 23) * 11, 3, "p" + std::to_string(i),
-                         "Board", 18, false});
+                         "Board", 18, false, {}});
     }
     cutlist::Settings settings;
     bool sawDialog = false;

@@ -26,6 +26,14 @@ CuttingTexts goodTexts() {
     texts.stages = QStringLiteral("3");
     texts.grain = QStringLiteral("Фасад; Дверь");
     texts.boards = {{QStringLiteral("МДФ"), QStringLiteral("16"), QStringLiteral("2750 X 1830")}};
+    texts.types = QStringLiteral("Каркас; Фасад;Полка");
+    texts.bands = {{QStringLiteral("PVC 2"), QStringLiteral("2"), QStringLiteral("0.35")},
+                   {QStringLiteral("ABS 1"), QStringLiteral("1"), QString()}};
+    texts.bandAllowance = QStringLiteral("0.5");
+    texts.bandOverlength = QStringLiteral("25");
+    texts.typeEdges = {
+        {QStringLiteral("Фасад"),
+         {QStringLiteral("PVC 2"), QStringLiteral("PVC 2"), QStringLiteral("ABS 1"), QString()}}};
     return texts;
 }
 
@@ -37,6 +45,19 @@ TEST(CuttingTexts, GoodTextsGiveTheSettings) {
     EXPECT_EQ(settings.trim, 10);
     EXPECT_EQ(settings.stages, 3);
     EXPECT_EQ(settings.grainTypes, QStringList({QStringLiteral("Фасад"), QStringLiteral("Дверь")}));
+    EXPECT_EQ(settings.partTypes, QStringList({QStringLiteral("Каркас"), QStringLiteral("Фасад"),
+                                               QStringLiteral("Полка")}));
+    ASSERT_EQ(settings.bands.size(), 2U);
+    EXPECT_EQ(settings.bands[0].price, 0.35);
+    EXPECT_FALSE(settings.bands[1].price.has_value());
+    EXPECT_EQ(settings.edgesFor(QStringLiteral("Фасад"))[2], QStringLiteral("ABS 1"));
+    EXPECT_EQ(settings.edgesFor(QStringLiteral("Полка")), PartEdges{});
+    const cutlist::Settings packing = packSettings(settings);
+    ASSERT_EQ(packing.bands.size(), 2U);
+    EXPECT_EQ(packing.bands[0].name, "PVC 2");
+    EXPECT_EQ(packing.bands[0].price, 0.35);
+    EXPECT_EQ(packing.bandAllowance, 0.5);
+    EXPECT_EQ(packing.bandOverlength, 25);
     const BoardSheet mdf = settings.sheetFor(QStringLiteral("МДФ"), 16);
     EXPECT_EQ(mdf.length, 2750);
     EXPECT_EQ(mdf.width, 1830);
@@ -66,6 +87,16 @@ TEST(CuttingTexts, EachWrongValueIsNamed) {
         {"board thickness 0", [](CuttingTexts& t) { t.boards[0].thickness = "0"; }, "'0'"},
         {"board sheet wrong", [](CuttingTexts& t) { t.boards[0].sheet = "big"; }, "'big'"},
         {"one board twice", [](CuttingTexts& t) { t.boards.push_back(t.boards[0]); }, "МДФ 16"},
+        {"band without a name", [](CuttingTexts& t) { t.bands[0].name = ""; }, "band 1"},
+        {"band thickness 0", [](CuttingTexts& t) { t.bands[1].thickness = "0"; }, "ABS 1"},
+        {"band price negative", [](CuttingTexts& t) { t.bands[0].price = "-1"; }, "'-1'"},
+        {"one band twice", [](CuttingTexts& t) { t.bands.push_back(t.bands[1]); }, "ABS 1"},
+        {"allowance negative", [](CuttingTexts& t) { t.bandAllowance = "-2"; }, "'-2'"},
+        {"overlength not a number", [](CuttingTexts& t) { t.bandOverlength = "x"; }, "'x'"},
+        {"default edge of no band", [](CuttingTexts& t) { t.typeEdges[0].edges[3] = "Oak"; },
+         "'Oak'"},
+        {"one type's edges twice", [](CuttingTexts& t) { t.typeEdges.push_back(t.typeEdges[0]); },
+         "Фасад"},
     };
     for (const Case& c : cases) {
         CuttingTexts texts = goodTexts();
@@ -94,6 +125,13 @@ TEST_F(CuttingSettingsFile, NoFileGivesTheDefaults) {
     EXPECT_EQ(settings.stages, 3);
     EXPECT_TRUE(settings.boards.empty());
     EXPECT_EQ(settings.grainTypes, QStringList{QStringLiteral("Фасад")});
+    EXPECT_EQ(settings.partTypes.size(), 4);
+    ASSERT_EQ(settings.bands.size(), 3U);
+    EXPECT_EQ(settings.bands[0].name, QStringLiteral("PVC 0.4"));
+    EXPECT_EQ(settings.bands[0].thickness, 0.4);
+    EXPECT_EQ(settings.bandAllowance, 0);
+    EXPECT_EQ(settings.bandOverlength, 30);
+    EXPECT_EQ(settings.edgesFor(QStringLiteral("Фасад"))[0], QStringLiteral("PVC 2"));
 }
 
 TEST_F(CuttingSettingsFile, WrittenTextsReadBackAndOtherLinesStay) {
@@ -105,6 +143,10 @@ TEST_F(CuttingSettingsFile, WrittenTextsReadBackAndOtherLinesStay) {
     EXPECT_EQ(settings.boards.size(), 1U);
     EXPECT_EQ(settings.sheetFor(QStringLiteral("МДФ"), 16).width, 1830);
     EXPECT_EQ(settings.grainTypes.size(), 2);
+    EXPECT_EQ(settings.bands.size(), 2U);
+    EXPECT_EQ(settings.bands[0].price, 0.35);
+    EXPECT_EQ(settings.edgesFor(QStringLiteral("Фасад"))[1], QStringLiteral("PVC 2"));
+    EXPECT_EQ(settings.bandOverlength, 25);
 
     // Fewer boards later: the count rules, a stale line is not read.
     CuttingTexts fewer = goodTexts();

@@ -73,13 +73,15 @@ TEST_F(MainWindow, MenusHoldEveryItemInOrder) {
         {"Acad1", "File", {{"N1", "Connect to AutoCad"}, {"N18", "Settings"}, {"N19", "Exit"}}},
         {"Excel1", "Excel", {{"N2", "Export all records"}, {"N3", "Export current records"}}},
         {"N4", "Select", {{"N5", "Select all"}, {"N6", "Unselect"}, {"N7", "Invert"}}},
-        {"N16", "Records", {{"N17", "Delete select records"}}},
+        {"N16", "Records", {{"N17", "Delete select records"}, {"PartType", "Part type…"}}},
+        {"View1", "View", {{"WorkshopColumns", "Workshop columns"}}},
         {"Cutting1",
          "Cutting",
          {{"CuttingPlan", "Cutting plan"},
           {"CutList", "Export cut list"},
           {"GrainOn", "Mark grain"},
           {"GrainOff", "Clear grain"},
+          {"Edges", "Edges…"},
           {"CuttingSettings", "Cutting settings"}}},
         {"N20", "Help", {{"N22", "Help Execute"}, {"N21", "About"}}},
     };
@@ -97,7 +99,7 @@ TEST_F(MainWindow, MenusHoldEveryItemInOrder) {
             const QAction* item = items[i];
             const auto& def = menus[m].items[static_cast<std::size_t>(i)];
             EXPECT_EQ(item->objectName(), QString::fromLatin1(def.first));
-            EXPECT_EQ(QString(item->text()).remove(u'&'), QString::fromLatin1(def.second));
+            EXPECT_EQ(QString(item->text()).remove(u'&'), QString::fromUtf8(def.second));
             EXPECT_TRUE(item->isEnabled());
             EXPECT_TRUE(item->shortcut().isEmpty());
         }
@@ -152,6 +154,8 @@ TEST_F(MainWindow, ContextMenuHasThreeDisabledDividers) {
         {"N13", QStringLiteral("Export current records in Excel"), true},
         {"N10", divider, false},
         {"N15", QStringLiteral("Delete select records"), true},
+        {"PopupPartType", QStringLiteral("Part type…"), true},
+        {"PopupEdges", QStringLiteral("Edges…"), true},
     };
     const QList<QAction*> actions = NSpec->PopupMenu1->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(items.size()));

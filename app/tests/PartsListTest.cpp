@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "AppPaths.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "Query.h"
 #include "Schema.h"
 #include "d_zak_pod.h"
 
 namespace {
 
-PartRow sized(double x, double y, int amount) {
-    PartRow part;
+Part sized(double x, double y, int amount) {
+    Part part;
     part.x = x;
     part.y = y;
     part.amount = amount;
@@ -80,7 +80,7 @@ TEST_F(PartsList, PassesTheTablesNotificationsOnInOrder) {
         mHeard.clear();
         return text;
     };
-    PartRow part;
+    Part part;
     part.name = QStringLiteral("Side");
     part.tip = QStringLiteral("Frame");
     mParts->insertPart(part);
@@ -106,7 +106,7 @@ TEST_F(PartsList, PassesTheTablesNotificationsOnInOrder) {
 
 TEST_F(PartsList, TotalsDuringARefillAreTheStatementsFigures) {
     mParts->insertPart(sized(1000, 1000, 7));
-    const std::vector<PartRow> parts{
+    const std::vector<Part> parts{
         sized(600, 300, 1),      sized(123.25, 77.5, 3), sized(0.1, 0.2, 1),
         sized(2800, 2070, 1000), sized(-5, 40, 1),       sized(450, 450, 0),
     };
@@ -114,12 +114,12 @@ TEST_F(PartsList, TotalsDuringARefillAreTheStatementsFigures) {
     EXPECT_EQ(mParts->spec.recordCount(), 0);
     EXPECT_EQ(mParts->totals().amount, QString());
     EXPECT_EQ(mParts->totals().squareMetres, 0);
-    for (const PartRow& part : parts) {
+    for (const Part& part : parts) {
         mParts->insertPart(part);
         const PartTotals running = mParts->totals();
         const PartTotals stated = statements();
-        EXPECT_EQ(running.amount, stated.amount) << part.x;
-        EXPECT_DOUBLE_EQ(running.squareMetres, stated.squareMetres) << part.x;
+        EXPECT_EQ(running.amount, stated.amount) << part.x.value_or(0);
+        EXPECT_DOUBLE_EQ(running.squareMetres, stated.squareMetres) << part.x.value_or(0);
     }
     mParts->endRefill();
     // After the refill the statements themselves give the figures.

@@ -6,8 +6,7 @@
 #include <cstdio>
 
 #include "DatasetError.h"
-#include "PartsTable.h"
-#include "Schema.h"
+#include "PartStore.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -15,7 +14,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        dataset::createTable(QString::fromLocal8Bit(argv[1]), specFieldDefs());
+        PartStore::createFile(QString::fromLocal8Bit(argv[1]));
     } catch (const dataset::DatasetError& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

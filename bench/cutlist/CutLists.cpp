@@ -14,7 +14,7 @@ public:
                 return;
             }
         }
-        mParts.push_back({length, width, quantity, label, "Board", 18, grain});
+        mParts.push_back({length, width, quantity, label, "Board", 18, grain, {}});
     }
 
     // A floor unit: two sides, a bottom, two rails, a shelf and its doors.

@@ -11,7 +11,7 @@
 
 #include "AppPaths.h"
 #include "DBGrid.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "Schema.h"
 #include "d_zak_pod.h"
 
@@ -40,8 +40,13 @@ int main(int argc, char** argv) {
     parts.spec.open();
     parts.startRefill();
     for (int i = 0; i < rows; ++i) {
-        parts.insertPart({double(100 + i % 900), double(50 + i % 400),
-                          QStringLiteral("Part %1").arg(i), 1, QString(), QString(), QString(), i});
+        Part part;
+        part.name = QStringLiteral("Part %1").arg(i);
+        part.amount = 1;
+        part.x = double(100 + i % 900);
+        part.y = double(50 + i % 400);
+        part.index = i;
+        parts.insertPart(part);
         if (i % 100 == 0) {
             QApplication::processEvents();  // the scan keeps the window painting
         }

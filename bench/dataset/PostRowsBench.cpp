@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppPaths.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "Schema.h"
 #include "d_zak_pod.h"
 
@@ -32,9 +32,16 @@ double postRows(int rows) {
     parts.spec.open();
     parts.startRefill();
     for (int i = 0; i < rows; ++i) {
-        parts.insertPart({double(100 + i % 900), double(50 + i % 400),
-                          QStringLiteral("Part %1").arg(i), 1, QStringLiteral("0"),
-                          QStringLiteral("Frame"), QString::number(0x100 + i, 16), i});
+        Part part;
+        part.name = QStringLiteral("Part %1").arg(i);
+        part.amount = 1;
+        part.x = double(100 + i % 900);
+        part.y = double(50 + i % 400);
+        part.layer = QStringLiteral("0");
+        part.tip = QStringLiteral("Frame");
+        part.handle = QString::number(0x100 + i, 16);
+        part.index = i;
+        parts.insertPart(part);
     }
     parts.endRefill();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "ExcelExport.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "Query.h"
 #include "Schema.h"
 #include "Spreadsheet.h"

@@ -26,7 +26,7 @@
 #include "CadHostProcess.h"
 #include "DrawingLink.h"
 #include "Grain.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "PlanDrawing.h"
 #include "PrivateBus.h"
 #include "ScanFloor.h"

@@ -63,7 +63,7 @@ void postRows(const std::vector<dataset::FieldDef>& defs, const std::vector<QVar
     QDir(folder.path()).mkpath(QStringLiteral("System"));
     dataset::createTable(folder.filePath(QStringLiteral("System/spec.db")), defs);
     setProgramFolderForTesting(folder.path());
-    std::vector<PartRow> parts;
+    std::vector<Part> parts;
     parts.reserve(rows.size());
     auto column = [&](const QVariantList& row, const char* name) {
         for (std::size_t j = 0; j < defs.size(); ++j) {
@@ -74,10 +74,15 @@ void postRows(const std::vector<dataset::FieldDef>& defs, const std::vector<QVar
         return QVariant();
     };
     for (const QVariantList& row : rows) {
-        parts.push_back({column(row, "X").toDouble(), column(row, "Y").toDouble(),
-                         column(row, "Name").toString(), column(row, "Kol_vo").toInt(),
-                         column(row, "Sloy").toString(), column(row, "Tip").toString(),
-                         column(row, "Handle").toString(), column(row, "Index").toInt()});
+        Part& part = parts.emplace_back();
+        part.name = column(row, "Name").toString();
+        part.amount = column(row, "Kol_vo").toInt();
+        part.x = column(row, "X").toDouble();
+        part.y = column(row, "Y").toDouble();
+        part.layer = column(row, "Sloy").toString();
+        part.tip = column(row, "Tip").toString();
+        part.handle = column(row, "Handle").toString();
+        part.index = column(row, "Index").toInt();
     }
     {
         // The parts list without a window: the table, its notifications and
@@ -96,7 +101,7 @@ void postRows(const std::vector<dataset::FieldDef>& defs, const std::vector<QVar
         QElapsedTimer clock;
         clock.start();
         list.startRefill();
-        for (const PartRow& part : parts) {
+        for (const Part& part : parts) {
             list.insertPart(part);
         }
         list.endRefill();

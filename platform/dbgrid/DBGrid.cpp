@@ -94,6 +94,37 @@ void DBGrid::addColumn(const QString& fieldName, const QString& title, int width
     syncCurrent();
 }
 
+void DBGrid::addValueColumn(const QString& title, int width,
+                            std::function<QVariant(dataset::Bookmark record)> value) {
+    auto columns = mModel->columns();
+    columns.push_back({QString(), title, width, QColor(), std::move(value)});
+    mModel->setColumns(columns);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        horizontalHeader()->resizeSection(int(i), columns[i].width);
+    }
+    syncCurrent();
+}
+
+void DBGrid::removeColumnsFrom(int column) {
+    auto columns = mModel->columns();
+    if (column < 0 || column >= int(columns.size())) {
+        return;
+    }
+    columns.erase(columns.begin() + column, columns.end());
+    mModel->setColumns(columns);
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        horizontalHeader()->resizeSection(int(i), columns[i].width);
+    }
+    setColumn(mColumn);
+}
+
+void DBGrid::refreshValues() {
+    if (mModel->rowCount() > 0 && mModel->columnCount() > 0) {
+        emit mModel->dataChanged(mModel->index(0, 0),
+                                 mModel->index(mModel->rowCount() - 1, mModel->columnCount() - 1));
+    }
+}
+
 QString DBGrid::columnTitle(int column) const {
     return mModel->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
 }

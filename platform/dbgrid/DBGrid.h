@@ -38,6 +38,13 @@ public:
     // width in pixels, optional background.
     void addColumn(const QString& fieldName, const QString& title, int width,
                    const QColor& background = QColor());
+    // A column of values that no field holds, shown read-only.
+    void addValueColumn(const QString& title, int width,
+                        std::function<QVariant(dataset::Bookmark record)> value);
+    // Drops the columns from this one on.
+    void removeColumnsFrom(int column);
+    // The values of the value columns may all have changed.
+    void refreshValues();
     [[nodiscard]] int columnCountShown() const { return int(mModel->columns().size()); }
     [[nodiscard]] QString columnTitle(int column) const;
 

@@ -66,6 +66,10 @@ QVariant DBGridModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::EditRole:
+            if (column.value) {
+                const dataset::Bookmark record = mTable->bookmarkAt(index.row());
+                return record == dataset::kNoBookmark ? QVariant() : column.value(record);
+            }
             return dataset::displayText(
                 mTable->displayValue(index.row(), fieldIndex(index.column())));
         case Qt::BackgroundRole:

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QPointer>
 
+#include <functional>
 #include <vector>
 
 #include "Table.h"
@@ -13,12 +14,15 @@ namespace dbgrid {
 class SelectedRows;
 
 // One column of the grid: the field it shows, its title (empty: the field's
-// display label), its width in pixels and an optional background.
+// display label), its width in pixels and an optional background. A column
+// with a value function and no field shows what the function gives for each
+// stored record, and cannot be edited in place.
 struct Column {
     QString fieldName;
     QString title;
     int width = 64;
     QColor background;
+    std::function<QVariant(dataset::Bookmark record)> value = {};
 };
 
 // Mirrors a Table for the view: rows in view order (with the row in insert

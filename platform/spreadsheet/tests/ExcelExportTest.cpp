@@ -8,7 +8,7 @@
 #include <set>
 
 #include "ExcelExport.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "Query.h"
 #include "Schema.h"
 #include "Spreadsheet.h"

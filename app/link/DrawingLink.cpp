@@ -1,0 +1,459 @@
+#include "DrawingLink.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "ActiveObject.h"
+#include "CadBusContract.h"
+#include "CuttingSettings.h"
+#include "DirectConnection.h"
+#include "Edges.h"
+#include "Grain.h"
+#include "ItemReads.h"
+#include "PartRule.h"
+#include "PartStore.h"
+#include "ReadAhead.h"
+#include "ScanReads.h"
+#include "SelectedRows.h"
+#include "SettingValues.h"
+#include "ThicknessSettings.h"
+#include "d_zak_pod.h"
+
+namespace {
+
+namespace members = cadbus::members;
+
+QString member(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+constexpr int kRed = 1;
+// The type of a part whose entity names none.
+const QString kDefaultTip = QStringLiteral("Каркас");
+constexpr int kByLayer = 256;
+
+// Lets the progress, the totals and the grid paint during a long scan,
+// without letting the user's input in before the scan ends. Between the
+// paints the table's controls are disabled: the grid catches up with all the
+// rows posted since the last paint at once, instead of once per row.
+class Repainter {
+public:
+    explicit Repainter(dataset::Table& table) : mTable(table), mDisabled(table) { mClock.start(); }
+    void maybeRepaint() {
+        if (mClock.elapsed() >= 100) {
+            mTable.enableControls();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            mTable.disableControls();
+            mClock.restart();
+        }
+    }
+
+private:
+    dataset::Table& mTable;
+    dataset::DisabledControls mDisabled;
+    QElapsedTimer mClock;
+};
+
+// A refill of the parts list that ends however the scan does. A scan that
+// stops on an error keeps the rows it posted, as one that ends keeps all.
+class Refill {
+public:
+    explicit Refill(Tbase& parts) : mParts(parts) { mParts.startRefill(); }
+    ~Refill() {
+        if (!mFinished) {
+            try {
+                mParts.endRefill();
+            } catch (const std::exception&) {
+                // The error that stopped the scan is the one reported; with
+                // its rows not kept, the table holds those from before it.
+            }
+        }
+    }
+    Refill(const Refill&) = delete;
+    Refill& operator=(const Refill&) = delete;
+
+    // Ends the refill where a failure to keep its rows reaches the caller.
+    void finish() {
+        mFinished = true;
+        mParts.endRefill();
+    }
+
+private:
+    Tbase& mParts;
+    bool mFinished = false;
+};
+
+}  // namespace
+
+DrawingLink::DrawingLink(Tbase& parts, QObject* parent)
+    : QObject(parent), mParts(parts), mBus(QDBusConnection::sessionBus()) {
+    connect(&mParts, &Tbase::beforeScroll, this, &DrawingLink::RestoreEntity);
+    connect(&mParts, &Tbase::afterScroll, this, &DrawingLink::HighlightEntity);
+    connect(&mParts, &Tbase::nameOrTipChanged, this, &DrawingLink::StoreNameAndType);
+}
+
+DrawingLink::~DrawingLink() = default;
+
+void DrawingLink::setHostBus(const QDBusConnection& bus) {
+    mBus = bus;
+}
+
+void DrawingLink::setSelection(const dbgrid::SelectedRows* rows) {
+    mSelection = rows;
+}
+
+automation::Object DrawingLink::ConnectToAutoCad(bool makeVisible) const {
+    const automation::Object running =
+        automation::getActiveObject(QString::fromLatin1(cadbus::kService), mBus);
+    // The cast: a first call through the application interface, which any
+    // other object refuses.
+    automation::Object application =
+        running.as(QString::fromLatin1(cadbus::interfaces::kApplication));
+    application.call(member(members::kActiveDocument));
+    // A scan makes several calls per entity: they go straight to the host
+    // when it offers a direct connection, and over the bus otherwise.
+    try {
+        application = automation::connectDirect(application);
+    } catch (const automation::Error&) {
+    }
+    if (makeVisible) {
+        application.call(member(members::kVisible), {true});
+    }
+    return application;
+}
+
+void DrawingLink::ReleaseLink() {
+    AutoCadApp = automation::Object();
+    ModelSpaceRef = automation::Object();
+    LinkActive = false;
+}
+
+void DrawingLink::ScanDrawing() {
+    LinkActive = false;
+    const ThicknessSettings settings = ThicknessSettings::load(settingsPath());
+    const ThicknessBounds bounds = settings.bounds();
+    bool partBoxes = settings.measureAlongAxes();
+    // The default edges of each part type. Wrong cutting settings are the
+    // plan's to report: the parts list is filled without defaults then.
+    CuttingSettings cutting;
+    try {
+        cutting = readCuttingSettings(settingsPath());
+    } catch (const CuttingSettingsError&) {
+        cutting.typeEdges.clear();
+    }
+
+    try {
+        AutoCadApp = ConnectToAutoCad(true);
+        ModelSpaceRef = AutoCadApp.callObject(member(members::kActiveDocument))
+                            .callObject(member(members::kModelSpace));
+    } catch (const automation::Error&) {
+        emit hostUnreachable();
+        return;
+    }
+
+    const int count = ModelSpaceRef.call(member(members::kCount)).toInt();
+    if (count == 0) {
+        return;
+    }
+    // Whether the host answers runs of entities in one reply, from what it
+    // lists; a host that still refuses is read with single calls.
+    mBatchReads = automation::offersItemReads(ModelSpaceRef);
+    mColumnReads = mBatchReads && automation::offersColumnReads(ModelSpaceRef);
+    if (mBatchReads && partBoxes) {
+        // Whether entities answer the part box is told by the first one, as
+        // its single call would; a host without it gives world boxes.
+        try {
+            (void)ModelSpaceRef.callObject(member(members::kItem), {0})
+                .callValues(member(members::kGetPartBox));
+        } catch (const automation::Error& e) {
+            if (e.name().endsWith(QLatin1String(".UnknownMethod"))) {
+                partBoxes = false;
+            }
+        }
+    }
+
+    {
+        Refill refill(mParts);
+        emit scanStarted(count - 1);
+
+        const std::vector<automation::Read> partBoxReads = scanReads(true);
+        const std::vector<automation::Read> worldBoxReads = scanReads(false);
+        // Box and layer of every entity come first; the rest only for the
+        // entities the filter keeps.
+        std::optional<automation::ReadAhead::Batches> batches;
+        if (mBatchReads) {
+            batches = automation::ReadAhead::Batches{};
+            batches->firstReads = kLayer;
+            batches->columns = mColumnReads;
+            batches->wantsRest = [&bounds](const automation::ItemReads& entity) {
+                return keptByFilter(entity, bounds);
+            };
+        }
+        automation::ReadAhead reads(
+            ModelSpaceRef, count, [&](int) { return partBoxes ? partBoxReads : worldBoxReads; }, {},
+            batches);
+        Repainter repainter(mParts.spec);
+        // The progress moves in steps a bar can show; a scan that stops
+        // inside the loop still leaves it at the entity it stopped on.
+        const int progressStep = std::max(1, count / 1000);
+        for (int i = 0; i < count; ++i) {
+            if (i % progressStep == 0) {
+                emit scanProgress(i);
+            }
+            repainter.maybeRepaint();
+            try {
+                automation::ItemReads& entity = reads.at(i);
+                if (entity.itemFailed()) {
+                    continue;
+                }
+                const std::optional<BoxCorners> box = entityBox(entity, partBoxes);
+                if (!box) {
+                    continue;
+                }
+                if (entity.answer(kLayerForFilter).value().toString() == QLatin1String("obl")) {
+                    continue;
+                }
+                const std::optional<PartSize> size = partSize(box->lower, box->upper, bounds);
+                if (!size) {
+                    continue;
+                }
+                Part part;
+                part.x = size->x;
+                part.y = size->y;
+                part.amount = 1;
+                part.layer = entity.answer(kLayer).value().toString();
+                part.handle = entity.answer(kHandle).value().toString();
+                part.tip = kDefaultTip;
+                try {
+                    if (const auto text = extendedText(entity.answer(kTip))) {
+                        part.tip = *text;
+                        if (const auto nameText = extendedText(entity.answer(kName))) {
+                            part.name = *nameText;
+                        }
+                    }
+                } catch (const automation::Error&) {
+                }
+                part.index = i;
+                part.thickness = size->thickness;
+                part.material = part.layer;
+                part.grain = grainMark(entity.answer(kGrain));
+                part.edges = edgesMark(entity.answer(kEdges)).value_or(cutting.edgesFor(part.tip));
+                if (partBoxes) {
+                    part.ownSizes = std::array<double, 3>{size->x, size->y, size->thickness};
+                }
+                mParts.insertPart(part);
+            } catch (...) {
+                emit scanProgress(i);
+                throw;
+            }
+        }
+        // Ended here rather than when the scope ends, so that a failure to
+        // keep the rows reaches the caller like any other failure of the scan.
+        refill.finish();
+    }
+
+    LinkActive = true;
+    emit linkGained();
+    const QString document = AutoCadApp.callObject(member(members::kActiveDocument))
+                                 .call(member(members::kName))
+                                 .toString();
+    emit documentLinked(document);
+}
+
+void DrawingLink::regenerate() {
+    AutoCadApp.callObject(member(members::kActiveDocument)).call(member(members::kRegen), {0});
+}
+
+void DrawingLink::rebuild() {
+    emit rebuildStarted();
+    ScanDrawing();
+    emit rebuildFinished();
+}
+
+void DrawingLink::recover() {
+    emit linkLost();
+    LinkActive = false;
+    rebuild();
+    emit recoveryFinished();
+}
+
+bool DrawingLink::colourEntity(automation::Object& entity, int position, int colour) {
+    try {
+        entity = ModelSpaceRef.callObject(member(members::kItem), {position});
+        entity.call(member(members::kColor), {colour});
+        return true;
+    } catch (const automation::Error&) {
+        return false;
+    }
+}
+
+void DrawingLink::HighlightEntity() {
+    if (!LinkActive) {
+        return;
+    }
+    if (mSelection != nullptr && mSelection->count() > 1) {
+        return;
+    }
+    const QString handle = mParts.currentText(specfield::kHandle);
+    if (handle.isEmpty()) {
+        return;
+    }
+    automation::Object entity;
+    if (!colourEntity(entity, mParts.currentIndex(), kRed)) {
+        recover();
+        return;
+    }
+    if (entity.call(member(members::kHandle)).toString() != handle) {
+        rebuild();
+        return;
+    }
+    regenerate();
+}
+
+void DrawingLink::RestoreEntity() {
+    if (!LinkActive) {
+        return;
+    }
+    const QString handle = mParts.currentText(specfield::kHandle);
+    if (handle.isEmpty()) {
+        return;
+    }
+    automation::Object entity;
+    if (!colourEntity(entity, mParts.currentIndex(), kByLayer)) {
+        recover();
+        return;
+    }
+    regenerate();
+    if (entity.call(member(members::kHandle)).toString() != handle) {
+        rebuild();
+    }
+}
+
+template <typename Write>
+void DrawingLink::writeToEntities(const QSet<QString>& handles, Write write) {
+    try {
+        const int count = ModelSpaceRef.call(member(members::kCount)).toInt();
+        automation::ReadAhead reads(
+            ModelSpaceRef, count,
+            [handle = std::vector<automation::Read>{{member(members::kHandle)}}](int) {
+                return handle;
+            },
+            {64, 32}, walkBatches(handles));
+        for (int i = 0; i < count; ++i) {
+            automation::ItemReads& entity = reads.at(i);
+            if (entity.itemFailed()) {
+                (void)entity.item();  // the host's error ends the walk
+            }
+            if (handles.contains(entity.answer(0).value().toString())) {
+                write(entity.item());
+            }
+        }
+    } catch (const automation::Error&) {
+        emit hostUnreachable();
+    }
+}
+
+void DrawingLink::StoreNameAndType() {
+    if (!LinkActive) {
+        return;
+    }
+    const QList<qint16> codes{1001, 1000};
+    const QString caption = mParts.currentText(specfield::kName);
+    const QString tip = mParts.currentText(specfield::kTip);
+    const QString handle = mParts.currentText(specfield::kHandle);
+    const auto write = [&](const automation::Object& entity) {
+        const QString setXData = member(members::kSetXData);
+        entity.call(setXData,
+                    {QVariant::fromValue(codes), QVariantList{QStringLiteral("tip"), tip}});
+        entity.call(setXData,
+                    {QVariant::fromValue(codes), QVariantList{QStringLiteral("name"), caption}});
+    };
+    // Handles are unique in a drawing, so the entity reached through its
+    // handle is the one the walk would find; the walk stays for a handle the
+    // host does not answer for that way.
+    if (const std::optional<automation::Object> entity = entityOfHandle(handle)) {
+        try {
+            write(*entity);
+        } catch (const automation::Error&) {
+            emit hostUnreachable();
+        }
+        return;
+    }
+    writeToEntities({handle}, write);
+}
+
+std::optional<automation::Object> DrawingLink::entityOfHandle(const QString& handle) const {
+    // A handle is a hexadecimal number; any other text makes no object path.
+    static const QRegularExpression hexadecimal(QStringLiteral("^[0-9A-Fa-f]{1,16}$"));
+    const QString space = ModelSpaceRef.path();
+    const QString suffix = QLatin1Char('/') + member(cadbus::paths::kModelSpace);
+    if (!hexadecimal.match(handle).hasMatch() || !space.endsWith(suffix)) {
+        return std::nullopt;
+    }
+    const QString path = space.left(space.size() - suffix.size()) + QLatin1Char('/') +
+                         member(cadbus::paths::kEntity) + QLatin1Char('/') + handle;
+    const automation::Object entity(ModelSpaceRef.connection(), ModelSpaceRef.service(), path,
+                                    member(cadbus::interfaces::kEntity));
+    try {
+        // The host finds handles whatever their case; the walk compares
+        // them exactly, and so does this.
+        if (entity.call(member(members::kHandle)).toString() == handle) {
+            return entity;
+        }
+    } catch (const automation::Error&) {
+    }
+    return std::nullopt;
+}
+
+std::optional<automation::ReadAhead::Batches> DrawingLink::walkBatches(
+    const QSet<QString>& handles) const {
+    if (!mBatchReads) {
+        return std::nullopt;
+    }
+    // The handles of every entity, and the entity itself only for those that
+    // are written to.
+    automation::ReadAhead::Batches batches;
+    batches.firstReads = 1;
+    batches.columns = mColumnReads;
+    batches.wantsRest = [&handles](const automation::ItemReads& entity) {
+        try {
+            return handles.contains(entity.answer(0).value().toString());
+        } catch (const automation::Error&) {
+            return false;
+        }
+    };
+    return batches;
+}
+
+void DrawingLink::StoreEdges(const std::map<QString, PartEdges>& edges) {
+    if (!LinkActive || edges.empty()) {
+        return;
+    }
+    QSet<QString> handles;
+    for (const auto& [handle, _] : edges) {
+        handles.insert(handle);
+    }
+    const QList<qint16> codes{1001, 1000, 1000, 1000, 1000};
+    writeToEntities(handles, [&](const automation::Object& entity) {
+        const PartEdges& bands = edges.at(entity.call(member(members::kHandle)).toString());
+        QVariantList values{kEdgesApplication};
+        for (const QString& band : bands) {
+            values << band;
+        }
+        entity.call(member(members::kSetXData), {QVariant::fromValue(codes), values});
+    });
+}
+
+void DrawingLink::StoreGrain(const QSet<QString>& handles, bool grain) {
+    if (!LinkActive) {
+        return;
+    }
+    const QList<qint16> codes{1001, 1000};
+    const QVariantList values{kGrainApplication, grain ? kGrainMarked : kGrainUnmarked};
+    writeToEntities(handles, [&](const automation::Object& entity) {
+        entity.call(member(members::kSetXData), {QVariant::fromValue(codes), values});
+    });
+}
