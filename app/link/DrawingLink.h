@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -80,12 +81,18 @@ signals:
     void rebuildFinished();
     // The host cannot be reached or fails a write.
     void hostUnreachable();
+    // What a completed scan has to say beyond its rows: the parts drawn flat
+    // and the open outlines it left out, or why a flat drawing gave none.
+    void scanReported(const QString& text);
 
 private:
     void regenerate();
     void rebuild();
     void recover();
     bool colourEntity(automation::Object& entity, int position, int colour);
+    // Colours every entity of a part drawn flat; false when the host no
+    // longer answers for one of them.
+    bool colourOutline(const QStringList& handles, int colour);
     // The entity of model space with this handle, reached through the object
     // path built from it; nothing when the host does not answer for it there.
     [[nodiscard]] std::optional<automation::Object> entityOfHandle(const QString& handle) const;
@@ -108,4 +115,7 @@ private:
     // learnt at each attach.
     bool mBatchReads = false;
     bool mColumnReads = false;
+    // The entities of the outline of each part drawn flat that the last scan
+    // listed, by the handle of its row.
+    QHash<QString, QStringList> mOutlines;
 };

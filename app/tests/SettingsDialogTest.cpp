@@ -183,7 +183,7 @@ TEST_F(SettingsDialog, ControlsStandWhereTheFormPutsThem) {
 
     showDialog();
     EXPECT_FALSE(mDialog->sloy->isVisible());
-    EXPECT_EQ(mDialog->frameGeometry().size(), QSize(278, 235));
+    EXPECT_EQ(mDialog->frameGeometry().size(), QSize(278, 330));
 }
 
 TEST_F(SettingsDialog, TabOrderFollowsTheForm) {

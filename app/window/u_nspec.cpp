@@ -324,6 +324,10 @@ void TNSpec::listenToLink() {
     connect(mLink, &DrawingLink::rebuildStarted, Label3, &QWidget::show);
     connect(mLink, &DrawingLink::rebuildFinished, Label3, &QWidget::hide);
     connect(mLink, &DrawingLink::hostUnreachable, this, &TNSpec::showLinkMessage);
+    // Shown over the totals for a while, or until the next scan.
+    connect(mLink, &DrawingLink::scanStarted, StatusBar1, &QStatusBar::clearMessage);
+    connect(mLink, &DrawingLink::scanReported, this,
+            [this](const QString& text) { StatusBar1->showMessage(text, 30000); });
 }
 
 void TNSpec::bindDialogs(Tsetting& settings, TAbout& about) {
