@@ -108,7 +108,10 @@ TEST_F(FlatScan, RowsOfTheOutlinesAgainstTheTruth) {
     // outlines' rows show that their lines were left out.
     for (const Case& c : {Case{"[system]\r\nflat=1\r\n", 3},
                           Case{"[system]\r\nflat=1\r\ntol=1\r\nmin=12\r\nmax=12\r\n", 3},
-                          Case{"[system]\r\nflat=1\r\ntol=1\r\nmin=16\r\nmax=18\r\n", 0}}) {
+                          Case{"[system]\r\nflat=1\r\ntol=1\r\nmin=16\r\nmax=18\r\n", 0},
+                          Case{"[system]\r\nflat=1\r\ntol=1\r\nmin=12\r\nmax=12\r\n"
+                               "[flat]\r\nlayers=CUT; Board\r\n",
+                               0}}) {
         SCOPED_TRACE(c.settings);
         writeSettings(c.settings);
         NSpec->GetDataExecute();
@@ -173,7 +176,10 @@ TEST_F(FlatScan, CaptionRescanHighlightRestore) {
 // Open chains are no parts: the status line counts them and names the gap.
 TEST_F(FlatScan, OpenOutlinesAreCountedInTheStatusLine) {
     FlatHost host(*this, squareAndOpenChain());
-    writeSettings("[system]\r\nflat=1\r\ntol=1\r\nmin=18\r\nmax=18\r\n");
+    // The layer's thickness from the table, the name giving none.
+    writeSettings(
+        "[system]\r\nflat=1\r\ntol=1\r\nmin=16\r\nmax=16\r\n"
+        "[flat]\r\nlayers=cut\r\nlayer thickness=Cut=16; PLY=12\r\n");
     NSpec->GetDataExecute();
     ASSERT_TRUE(linkActive());
     ASSERT_EQ(spec().recordCount(), 1);
