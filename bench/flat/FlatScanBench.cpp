@@ -3,11 +3,13 @@
 // outlines), served by a real cadhost on a private bus. The scan is every
 // batch of ReadOutlines, the host's search included, and the posts of the
 // 5,000 rows; beside it its floor (ScanFloor.h) on the same drawing: the
-// host's walk of every entity and the same posts. Prints the load average.
+// host's walk of every entity and the same posts; then the program's own
+// scan of the same host, every entity's reads included. Prints the load average.
 //
 //     bench_flat [PANELS]
 #include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,13 +17,17 @@
 #include <bit>
 #include <cstdio>
 
+#include "AppPaths.h"
 #include "CadBusContract.h"
 #include "CadHostProcess.h"
 #include "Drawing.h"
+#include "DrawingLink.h"
 #include "FlatSheet.h"
-#include "PartsTable.h"
+#include "PartStore.h"
 #include "PrivateBus.h"
 #include "ScanFloor.h"
+#include "Schema.h"
+#include "d_zak_pod.h"
 
 namespace {
 
@@ -124,6 +130,34 @@ double readOutlines(QDBusConnection bus, std::vector<FlatRow>& parts) {
     return clock.nsecsElapsed() / 1e9;
 }
 
+// The program's own scan with the search on, through the data module and the
+// drawing link, into a parts table of a program folder of its own; -1 when
+// it does not list every panel.
+double programScan(const QDBusConnection& bus, int panels) {
+    QTemporaryDir program;
+    QDir(program.path()).mkpath(QStringLiteral("System"));
+    setProgramFolderForTesting(program.path());
+    dataset::createTable(program.filePath(QStringLiteral("System/spec.db")), specFieldDefs());
+    QFile settings(program.filePath(QStringLiteral("System/setting.ini")));
+    if (!settings.open(QIODevice::WriteOnly) ||
+        settings.write("[system]\r\nflat=1\r\ntol=1\r\nmin=18\r\nmax=18\r\n") < 0) {
+        return -1;
+    }
+    settings.close();
+    Tbase parts;
+    parts.DataModuleCreate();
+    DrawingLink link(parts);
+    link.setHostBus(bus);
+    QElapsedTimer clock;
+    clock.start();
+    link.ScanDrawing();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const int rows = parts.spec.recordCount();
+    parts.DataModuleDestroy();
+    setProgramFolderForTesting(QString());
+    return rows == panels ? seconds : -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +191,7 @@ int main(int argc, char** argv) {
 
     std::vector<FlatRow> parts;
     double reads = 0;
+    double program = 0;
     {
         testsupport::PrivateBus bus;
         testsupport::CadHostProcess host(bus, QStringLiteral(CADHOST_PATH));
@@ -165,6 +200,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         reads = readOutlines(bus.connection(), parts);
+        program = programScan(bus.connection(), panels);
     }
     if (reads < 0 || static_cast<int>(parts.size()) != panels) {
         std::fprintf(stderr, "the host answered %zu parts\n", parts.size());
@@ -191,6 +227,8 @@ int main(int argc, char** argv) {
     std::printf("         posts           %7.3f s\n", floor.rows);
     std::printf("         total           %7.3f s\n", floor.total());
     std::printf("  scan / floor           %7.2f (at most 3)\n", scanTotal / floor.total());
+    std::printf("  the program's scan     %7.3f s (every entity's reads and the rows)\n", program);
+    std::printf("  program / floor        %7.2f\n", program / floor.total());
     std::printf("  load average           %s\n", loadAverage().constData());
     return 0;
 }
