@@ -130,17 +130,18 @@ double readOutlines(QDBusConnection bus, std::vector<FlatRow>& parts) {
     return clock.nsecsElapsed() / 1e9;
 }
 
-// The program's own scan with the search on, through the data module and the
-// drawing link, into a parts table of a program folder of its own; -1 when
-// it does not list every panel.
-double programScan(const QDBusConnection& bus, int panels) {
+// The program's own scan, through the data module and the drawing link, into
+// a parts table of a program folder of its own; -1 when it does not list
+// every panel with the search on, or lists any without it.
+double programScan(const QDBusConnection& bus, int panels, bool flat) {
     QTemporaryDir program;
     QDir(program.path()).mkpath(QStringLiteral("System"));
     setProgramFolderForTesting(program.path());
     dataset::createTable(program.filePath(QStringLiteral("System/spec.db")), specFieldDefs());
     QFile settings(program.filePath(QStringLiteral("System/setting.ini")));
     if (!settings.open(QIODevice::WriteOnly) ||
-        settings.write("[system]\r\nflat=1\r\ntol=1\r\nmin=18\r\nmax=18\r\n") < 0) {
+        settings.write(flat ? "[system]\r\nflat=1\r\ntol=1\r\nmin=18\r\nmax=18\r\n"
+                            : "[system]\r\nflat=0\r\ntol=1\r\nmin=18\r\nmax=18\r\n") < 0) {
         return -1;
     }
     settings.close();
@@ -155,7 +156,7 @@ double programScan(const QDBusConnection& bus, int panels) {
     const int rows = parts.spec.recordCount();
     parts.DataModuleDestroy();
     setProgramFolderForTesting(QString());
-    return rows == panels ? seconds : -1;
+    return rows == (flat ? panels : 0) ? seconds : -1;
 }
 
 }  // namespace
@@ -192,6 +193,7 @@ int main(int argc, char** argv) {
     std::vector<FlatRow> parts;
     double reads = 0;
     double program = 0;
+    double programOff = 0;
     {
         testsupport::PrivateBus bus;
         testsupport::CadHostProcess host(bus, QStringLiteral(CADHOST_PATH));
@@ -200,7 +202,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         reads = readOutlines(bus.connection(), parts);
-        program = programScan(bus.connection(), panels);
+        programOff = programScan(bus.connection(), panels, false);
+        program = programScan(bus.connection(), panels, true);
     }
     if (reads < 0 || static_cast<int>(parts.size()) != panels) {
         std::fprintf(stderr, "the host answered %zu parts\n", parts.size());
@@ -229,6 +232,7 @@ int main(int argc, char** argv) {
     std::printf("  scan / floor           %7.2f (at most 3)\n", scanTotal / floor.total());
     std::printf("  the program's scan     %7.3f s (every entity's reads and the rows)\n", program);
     std::printf("  program / floor        %7.2f\n", program / floor.total());
+    std::printf("  the scan without it    %7.3f s (boxes and layers, no rows)\n", programOff);
     std::printf("  load average           %s\n", loadAverage().constData());
     return 0;
 }
