@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "ActiveObject.h"
@@ -13,6 +14,8 @@
 #include "CuttingSettings.h"
 #include "DirectConnection.h"
 #include "Edges.h"
+#include "FlatScan.h"
+#include "FlatSettings.h"
 #include "Grain.h"
 #include "ItemReads.h"
 #include "PartRule.h"
@@ -36,6 +39,62 @@ constexpr int kRed = 1;
 // The type of a part whose entity names none.
 const QString kDefaultTip = QStringLiteral("Каркас");
 constexpr int kByLayer = 256;
+
+// The extended data a part drawn flat brings along with its outline.
+QStringList flatApplications() {
+    return {QStringLiteral("tip"), QStringLiteral("name"), kGrainApplication, kEdgesApplication};
+}
+
+// A GetXData answer for one application of a part drawn flat.
+automation::PendingResult flatXData(const FlatOutline& outline, const QString& application) {
+    const auto it = outline.xdata.find(application);
+    return automation::PendingResult(it == outline.xdata.end() ? QVariantList{} : it->second);
+}
+
+// The row of a part drawn flat, or nothing when its board's thickness is
+// outside the filter.
+std::optional<Part> flatPart(const FlatOutline& outline, const FlatSettings& flat,
+                             const ThicknessBounds& bounds, const CuttingSettings& cutting,
+                             bool axes) {
+    const double thickness = flat.thicknessOf(outline.layer);
+    if (thickness < bounds.lower || thickness > bounds.upper) {
+        return std::nullopt;
+    }
+    Part part;
+    // nearbyint rounds halves to the even neighbour, as for any part.
+    part.x = std::nearbyint(outline.x);
+    part.y = std::nearbyint(outline.y);
+    part.amount = 1;
+    part.layer = outline.layer;
+    part.handle = outline.handles.front();
+    part.tip = kDefaultTip;
+    if (const auto tip = extendedText(flatXData(outline, QStringLiteral("tip")))) {
+        part.tip = *tip;
+        if (const auto name = extendedText(flatXData(outline, QStringLiteral("name")))) {
+            part.name = *name;
+        }
+    }
+    part.thickness = thickness;
+    part.material = part.layer;
+    part.grain = grainMark(flatXData(outline, kGrainApplication));
+    part.edges =
+        edgesMark(flatXData(outline, kEdgesApplication)).value_or(cutting.edgesFor(part.tip));
+    if (axes) {
+        part.ownSizes = std::array<double, 3>{*part.x, *part.y, thickness};
+    }
+    return part;
+}
+
+// Whether a box lies in a plane of the world's axes, as a flat drawing's
+// lines and outlines do.
+bool flatBox(const BoxCorners& box) {
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (std::fabs(box.upper[i] - box.lower[i]) < 1e-9) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // Lets the progress, the totals and the grid paint during a long scan,
 // without letting the user's input in before the scan ends. Between the
@@ -139,6 +198,8 @@ void DrawingLink::ScanDrawing() {
     const ThicknessBounds bounds = settings.bounds();
     bool partBoxes = settings.measureAlongAxes();
     const bool insideBlocks = settings.partsInsideBlocks();
+    const bool axes = partBoxes;
+    const FlatSettings flat = FlatSettings::load(settingsPath());
     // The default edges of each part type. Wrong cutting settings are the
     // plan's to report: the parts list is filled without defaults then.
     CuttingSettings cutting;
@@ -209,6 +270,37 @@ void DrawingLink::ScanDrawing() {
                     .arg(e.message(), e.name()));
         }
     }
+    // Parts drawn flat come from the host's outlines; the entities of their
+    // outlines and cut-outs make no rows of their own. A part's row is posted
+    // where its own entity stands in model space.
+    mOutlines.clear();
+    FlatOutlines outlines;
+    if (flat.enabled) {
+        try {
+            outlines = readFlatOutlines(ModelSpaceRef, {flat.layers, axes, flatApplications()});
+        } catch (const automation::Error& e) {
+            if (!e.name().endsWith(QLatin1String(".UnknownMethod"))) {
+                throw;
+            }
+        }
+    }
+    QHash<QString, qsizetype> ownEntities;
+    QSet<QString> consumed;
+    for (qsizetype k = 0; k < qsizetype(outlines.parts.size()); ++k) {
+        const FlatOutline& outline = outlines.parts[static_cast<std::size_t>(k)];
+        ownEntities.insert(outline.handles.front(), k);
+        for (const QStringList* list : {&outline.handles, &outline.cutOutHandles}) {
+            for (const QString& handle : *list) {
+                consumed.insert(handle);
+            }
+        }
+    }
+    const auto consumedEntity = [&consumed](automation::ItemReads& entity) {
+        return !consumed.isEmpty() && consumed.contains(entity.answer(kHandle).value().toString());
+    };
+    int rows = 0;
+    int boxes = 0;
+    int flatBoxes = 0;
 
     {
         Refill refill(mParts);
@@ -221,9 +313,19 @@ void DrawingLink::ScanDrawing() {
         std::optional<automation::ReadAhead::Batches> batches;
         if (mBatchReads) {
             batches = automation::ReadAhead::Batches{};
-            batches->firstReads = kLayer;
+            // With outlines, the handle too: their entities are left out.
+            batches->firstReads = consumed.isEmpty() ? kLayer : kHandle + 1;
             batches->columns = mColumnReads;
-            batches->wantsRest = [&bounds](const automation::ItemReads& entity) {
+            batches->wantsRest = [&bounds, &consumed](const automation::ItemReads& entity) {
+                if (!consumed.isEmpty()) {
+                    try {
+                        if (consumed.contains(entity.answer(kHandle).value().toString())) {
+                            return false;
+                        }
+                    } catch (const automation::Error&) {
+                        return false;
+                    }
+                }
                 return keptByFilter(entity, bounds);
             };
         }
@@ -247,6 +349,7 @@ void DrawingLink::ScanDrawing() {
                         part->edges =
                             leafEdges(part->blockPath.last()).value_or(cutting.edgesFor(part->tip));
                         mParts.insertPart(*part);
+                        ++rows;
                     }
                 }
                 continue;
@@ -256,9 +359,27 @@ void DrawingLink::ScanDrawing() {
                 if (entity.itemFailed()) {
                     continue;
                 }
+                if (consumedEntity(entity)) {
+                    const QString handle = entity.answer(kHandle).value().toString();
+                    if (const auto own = ownEntities.constFind(handle); own != ownEntities.cend()) {
+                        const FlatOutline& outline = outlines.parts[static_cast<std::size_t>(*own)];
+                        if (std::optional<Part> part =
+                                flatPart(outline, flat, bounds, cutting, axes)) {
+                            part->index = i;
+                            mParts.insertPart(*part);
+                            mOutlines.insert(handle, outline.handles);
+                            ++rows;
+                        }
+                    }
+                    continue;
+                }
                 const std::optional<BoxCorners> box = entityBox(entity, partBoxes);
                 if (!box) {
                     continue;
+                }
+                ++boxes;
+                if (flatBox(*box)) {
+                    ++flatBoxes;
                 }
                 if (entity.answer(kLayerForFilter).value().toString() == QLatin1String("obl")) {
                     continue;
@@ -292,6 +413,7 @@ void DrawingLink::ScanDrawing() {
                     part.ownSizes = std::array<double, 3>{size->x, size->y, size->thickness};
                 }
                 mParts.insertPart(part);
+                ++rows;
             } catch (...) {
                 emit scanProgress(i);
                 throw;
@@ -311,6 +433,13 @@ void DrawingLink::ScanDrawing() {
                                  .call(member(members::kName))
                                  .toString();
     emit documentLinked(document);
+    if (flat.enabled) {
+        emit scanReported(flatScanReport(rows, outlines));
+    } else if (rows == 0 && boxes > 0 && flatBoxes * 2 > boxes) {
+        emit scanReported(
+            QStringLiteral("No parts: the drawing looks flat. Turn on 'Find parts drawn as flat "
+                           "outlines' in the settings"));
+    }
 }
 
 void DrawingLink::regenerate() {
@@ -340,6 +469,21 @@ bool DrawingLink::colourEntity(automation::Object& entity, int position, int col
     }
 }
 
+bool DrawingLink::colourOutline(const QStringList& handles, int colour) {
+    for (const QString& handle : handles) {
+        const std::optional<automation::Object> entity = entityOfHandle(handle);
+        if (!entity) {
+            return false;
+        }
+        try {
+            entity->call(member(members::kColor), {colour});
+        } catch (const automation::Error&) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DrawingLink::HighlightEntity() {
     if (!LinkActive) {
         return;
@@ -353,6 +497,14 @@ void DrawingLink::HighlightEntity() {
     }
     if (const QStringList path = currentBlockPath(); !path.isEmpty()) {
         showInstance(handle, path);
+        return;
+    }
+    if (const auto outline = mOutlines.constFind(handle); outline != mOutlines.cend()) {
+        if (!colourOutline(*outline, kRed)) {
+            recover();
+            return;
+        }
+        regenerate();
         return;
     }
     automation::Object entity;
@@ -377,6 +529,14 @@ void DrawingLink::RestoreEntity() {
     }
     if (!currentBlockPath().isEmpty()) {
         showInstance(handle, {});
+        return;
+    }
+    if (const auto outline = mOutlines.constFind(handle); outline != mOutlines.cend()) {
+        if (!colourOutline(*outline, kByLayer)) {
+            recover();
+            return;
+        }
+        regenerate();
         return;
     }
     automation::Object entity;

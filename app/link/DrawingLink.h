@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -84,6 +85,9 @@ signals:
     // A scan listed the parts inside blocks, but these block references
     // could not be read whole: one line each, naming it and why.
     void blocksUnread(const QStringList& failures);
+    // What a completed scan has to say beyond its rows: the parts drawn flat
+    // and the open outlines it left out, or why a flat drawing gave none.
+    void scanReported(const QString& text);
 
 private:
     void regenerate();
@@ -96,6 +100,9 @@ private:
     // host's view, or clears it for an empty path; a reference that is gone
     // or changed rebuilds the list.
     void showInstance(const QString& handle, const QStringList& path);
+    // Colours every entity of a part drawn flat; false when the host no
+    // longer answers for one of them.
+    bool colourOutline(const QStringList& handles, int colour);
     // The entity of model space with this handle, reached through the object
     // path built from it; nothing when the host does not answer for it there.
     [[nodiscard]] std::optional<automation::Object> entityOfHandle(const QString& handle) const;
@@ -118,4 +125,7 @@ private:
     // learnt at each attach.
     bool mBatchReads = false;
     bool mColumnReads = false;
+    // The entities of the outline of each part drawn flat that the last scan
+    // listed, by the handle of its row.
+    QHash<QString, QStringList> mOutlines;
 };

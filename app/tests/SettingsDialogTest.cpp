@@ -183,7 +183,7 @@ TEST_F(SettingsDialog, ControlsStandWhereTheFormPutsThem) {
 
     showDialog();
     EXPECT_FALSE(mDialog->sloy->isVisible());
-    EXPECT_EQ(mDialog->frameGeometry().size(), QSize(278, 235));
+    EXPECT_EQ(mDialog->frameGeometry().size(), QSize(278, 330));
 }
 
 TEST_F(SettingsDialog, TabOrderFollowsTheForm) {
@@ -671,3 +671,56 @@ TEST_F(SettingsDialog, TheBlocksBoxIsReadAndWrittenOnlyOnceWanted) {
 }
 
 }  // namespace
+
+// ---- parts drawn flat ---------------------------------------------------------
+
+// The search's keys are written once it is turned on, read back at the next
+// showing, and a wrong value is named and keeps the dialog open with nothing
+// written.
+TEST_F(SettingsDialog, FlatOutlinesSettings) {
+    writeAll(iniPath(), "[system]\r\ntol=0\r\nmin=16\r\nmax=18\r\n");
+    showDialog();
+    EXPECT_FALSE(mDialog->flat->isChecked());
+    EXPECT_EQ(mDialog->flatThickness->text(), QStringLiteral("18"));
+    for (const char* name : {"flatLayersLabel", "flatThicknessLabel", "layerThicknessLabel"}) {
+        const auto* label = mDialog->findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_LT(label->geometry().right(), mDialog->flatLayers->x()) << name;
+    }
+    EXPECT_LE(mDialog->layerThickness->geometry().bottom(), mDialog->height());
+    ASSERT_TRUE(clickApply().isEmpty());
+    EXPECT_FALSE(readAll(iniPath()).contains("flat"));  // off: nothing of it written
+
+    showDialog();
+    mDialog->flat->click();
+    replaceText(mDialog->flatLayers, QStringLiteral("CUT ; Board"));
+    replaceText(mDialog->flatThickness, QStringLiteral("16.5"));
+    replaceText(mDialog->layerThickness, QStringLiteral("ply=12"));
+    ASSERT_TRUE(clickApply().isEmpty());
+    const QByteArray written = readAll(iniPath());
+    EXPECT_TRUE(written.contains("flat=1\r\n")) << written.toStdString();
+    EXPECT_TRUE(
+        written.contains("[flat]\r\nlayers=CUT;Board\r\nthickness=16.5\r\n"
+                         "layer thickness=PLY=12\r\n"))
+        << written.toStdString();
+
+    mDialog = std::make_unique<Tsetting>();
+    showDialog();
+    EXPECT_TRUE(mDialog->flat->isChecked());
+    EXPECT_EQ(mDialog->flatLayers->text(), QStringLiteral("CUT;Board"));
+    EXPECT_EQ(mDialog->flatThickness->text(), QStringLiteral("16.5"));
+    EXPECT_EQ(mDialog->layerThickness->text(), QStringLiteral("PLY=12"));
+
+    for (const auto& [edit, text] : {std::pair{mDialog->flatThickness, QStringLiteral("thick")},
+                                     std::pair{mDialog->layerThickness, QStringLiteral("PLY")}}) {
+        const QString before = edit->text();
+        replaceText(edit, text);
+        const QList<SeenBox> boxes = clickApply();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].name, QStringLiteral("FlatSettingsErrorBox"));
+        EXPECT_TRUE(boxes[0].text.contains(text)) << boxes[0].text.toStdString();
+        EXPECT_TRUE(mDialog->isVisible());
+        EXPECT_EQ(readAll(iniPath()), written);
+        replaceText(edit, before);
+    }
+}

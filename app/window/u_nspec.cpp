@@ -340,6 +340,10 @@ void TNSpec::listenToLink() {
                                  : QString();
         StatusBar1->showMessage(QStringLiteral("Not read: ") + failures.front() + more);
     });
+    // Shown over the totals for a while, or until the next scan.
+    connect(mLink, &DrawingLink::scanStarted, StatusBar1, &QStatusBar::clearMessage);
+    connect(mLink, &DrawingLink::scanReported, this,
+            [this](const QString& text) { StatusBar1->showMessage(text, 30000); });
 }
 
 void TNSpec::bindDialogs(Tsetting& settings, TAbout& about) {

@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "Application.h"
+#include "FlatSettings.h"
 #include "Help.h"
 #include "LangText.h"
 #include "Profile.h"
@@ -23,7 +24,8 @@ namespace {
 
 constexpr int kHelpContext = 5;
 constexpr int kErrorHelpContext = 100;
-constexpr QSize kOuterSize(278, 235);
+// The form, with the band of the flat outlines' settings below its buttons.
+constexpr QSize kOuterSize(278, 330);
 
 template <typename W>
 W* place(W* widget, const char* name, int left, int top, int width, int height) {
@@ -131,6 +133,27 @@ Tsetting::Tsetting(QWidget* parent) : QDialog(parent) {
     keepLeftOf(Label1, min->x() - 2);
     keepLeftOf(Label3, max->x() - 2);
 
+    flat = place(new QCheckBox(QStringLiteral("Find parts drawn as flat outlines"), this), "flat",
+                 9, 204, 260, 23);
+    label(this, "flatLayersLabel", QStringLiteral("Layers"), 8, 234);
+    flatLayers = place(new QLineEdit(this), "flatLayers", 96, 232, 172, 21);
+    flatLayers->setPlaceholderText(QStringLiteral("all but notes, text, dim..."));
+    flatLayers->setToolTip(QStringLiteral("The layers that hold outlines, separated by ';'"));
+    label(this, "flatThicknessLabel", QStringLiteral("Board thickness"), 8, 258);
+    flatThickness = place(new QLineEdit(this), "flatThickness", 96, 256, 57, 21);
+    label(this, "flatThicknessUnit", QStringLiteral("mm"), 160, 258);
+    label(this, "layerThicknessLabel", QStringLiteral("Layer mm"), 8, 282);
+    layerThickness = place(new QLineEdit(this), "layerThickness", 96, 280, 172, 21);
+    layerThickness->setPlaceholderText(QStringLiteral("PLY=12; MDF=16"));
+    layerThickness->setToolTip(
+        QStringLiteral("The thickness of layers whose names give none, as LAYER=mm; LAYER=mm"));
+    setTabOrder(axes, flat);
+    setTabOrder(flat, flatLayers);
+    setTabOrder(flatLayers, flatThickness);
+    setTabOrder(flatThickness, layerThickness);
+    const FlatSettings defaults;
+    flatThickness->setText(decimalText(defaults.thickness));
+
     // Each handler reports what it throws in the standard error box.
     connect(tol, &QCheckBox::toggled, this, [this] { runReportingErrors([this] { tolClick(); }); });
     connect(Ok, &QPushButton::clicked, this, [this] { runReportingErrors([this] { OkClick(); }); });
@@ -178,6 +201,11 @@ void Tsetting::FormShow() {
     if (settings.blocks) {
         blocks->setChecked(textToInteger(*settings.blocks) == 1);
     }
+    const FlatSettings flatSettings = FlatSettings::load(path);
+    flat->setChecked(flatSettings.enabled);
+    flatLayers->setText(flatSettings.layersText());
+    flatThickness->setText(decimalText(flatSettings.thickness));
+    layerThickness->setText(flatSettings.layerThicknessText());
 }
 
 void Tsetting::tolClick() {
@@ -205,8 +233,43 @@ void Tsetting::OkClick() {
     if (blocks->isChecked() || ThicknessSettings::load(settingsPath()).blocks) {
         settings.blocks = flag(blocks);
     }
+    if (!saveFlat()) {
+        return;
+    }
     settings.save(settingsPath());
     accept();
+}
+
+bool Tsetting::saveFlat() {
+    FlatSettings settings;
+    settings.enabled = flat->isChecked();
+    settings.layers = layerList(flatLayers->text());
+    const std::optional<double> thickness = decimalNumber(flatThickness->text().trimmed());
+    if (!thickness || *thickness <= 0) {
+        showFlatError(QStringLiteral("The board thickness '%1' is not a number above 0.")
+                          .arg(flatThickness->text()));
+        return false;
+    }
+    settings.thickness = *thickness;
+    const auto table = layerThicknessTable(layerThickness->text());
+    if (!table) {
+        showFlatError(QStringLiteral("'%1' is not a list of LAYER=mm separated by ';'.")
+                          .arg(layerThickness->text()));
+        return false;
+    }
+    settings.layerThickness = *table;
+    const QString path = settingsPath();
+    // A file that never held the search keeps none of its keys while it is off.
+    if (settings.enabled || FlatSettings::stored(path)) {
+        settings.save(path);
+    }
+    return true;
+}
+
+void Tsetting::showFlatError(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("FlatSettingsErrorBox"));
+    box.exec();
 }
 
 void Tsetting::CancelClick() {

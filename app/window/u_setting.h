@@ -36,6 +36,12 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
+    // Parts drawn as flat outlines: the search, its layers, the board's
+    // thickness and the thickness of named layers.
+    QCheckBox* flat;
+    QLineEdit* flatLayers;
+    QLineEdit* flatThickness;
+    QLineEdit* layerThickness;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -44,4 +50,8 @@ protected:
 private:
     void placeOverParent();
     void showThicknessError();
+    void showFlatError(const QString& text);
+    // Writes the flat outlines' settings; false after telling the user which
+    // value is wrong.
+    [[nodiscard]] bool saveFlat();
 };

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "FlatParts.h"
 #include "Geometry.h"
 #include "LoadError.h"
 #include "PartBox.h"
@@ -121,6 +122,11 @@ public:
     [[nodiscard]] bool inDefinition(const Entity& entity) const;
 
     [[nodiscard]] bool isModified() const;
+
+    // The parts drawn flat in model space (FlatParts.h). The answer is kept
+    // until other options are asked or an entity is erased, so that it can
+    // be read in batches.
+    [[nodiscard]] const OutlineScan& outlines(const OutlineOptions& options) const;
 
     // The geometry read so far to measure block contents: each block once for
     // every placement that needs a measure of its own. For diagnostics and tests.

@@ -13,6 +13,7 @@
 #include "Drawing.h"
 #include "DrawingFile.h"
 #include "EntityKind.h"
+#include "FlatParts.h"
 #include "OwnTag.h"
 #include "TagList.h"
 #include "TextCodec.h"
@@ -89,6 +90,12 @@ struct DrawingData {
     std::vector<OwnTag> appIdTemplate;                   // the groups of an existing APPID entry
     std::unordered_map<std::uint64_t, AcdsRecord> acds;  // by entity handle
     mutable BlockBoxes blockBoxes;  // block contents never change after loading
+    // The last search for outlines and what it was asked; an erase drops it.
+    struct OutlineCache {
+        OutlineOptions options;
+        OutlineScan scan;
+    };
+    mutable std::optional<OutlineCache> outlines;
     std::map<std::uint32_t, Patch> patches;
     std::unordered_map<std::uint32_t, std::vector<OwnTag>> erasedEdits;  // by record
     bool modified = false;

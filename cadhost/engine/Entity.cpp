@@ -107,6 +107,7 @@ void Entity::erase() {
     mData->patches[r.first] = Patch{r.end, {}};
     r.erased = true;
     mData->modified = true;
+    mData->outlines.reset();
     auto& ms = mData->modelSpace;
     ms.erase(std::remove(ms.begin(), ms.end(), mIndex), ms.end());
 }

@@ -31,6 +31,8 @@ namespace cadhost {
 [[nodiscard]] QVariantList modelSpaceReadColumns(const MethodCall& call);
 // (LeafReads.cpp)
 [[nodiscard]] QVariantList modelSpaceReadLeaves(const MethodCall& call);
+// (OutlineReads.cpp)
+[[nodiscard]] QVariantList modelSpaceReadOutlines(const MethodCall& call);
 // The entity Item(index) gives, or the OutOfRange error it answers with.
 [[nodiscard]] cad::Entity& modelSpaceEntity(Document& document, int index);
 

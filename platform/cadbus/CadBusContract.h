@@ -147,6 +147,44 @@ inline constexpr char kCopySeparator = ':';
 // on it (by its handle) read and write what every instance shares; Color and
 // Delete on it answer InvalidArgument.
 inline constexpr char kHighlightInstance[] = "HighlightInstance";
+
+// --- Parts drawn flat ---
+// AutoCAD.IAcadModelSpace again:
+// ReadOutlines(d gap, as layers, as leftOut, b axes, as applications, i first)
+//   -> (i total, i openChains, d largestGap, ad gapAt, ay numbers, ay counts,
+//       s handles, as layers, a(iianav) xdata)
+// The parts the model space holds as closed outlines in one plane, read in
+// batches of at most kMaxReadItems from the part numbered `first`. Ends meet
+// within `gap` (drawing units, kOutlineGap by default); only outlines on
+// `layers` are taken (any case), or, when it is empty, on every layer whose
+// name holds none of the words of `leftOut` (kAnnotationLayerWords by
+// default). With `axes` the sides come from the smallest rectangle around an
+// outline, else from its box in its plane. The host keeps the answer until
+// the options change or an entity is erased, so that the batches agree.
+//  - total: the parts in all; openChains, largestGap, gapAt: the chains whose
+//    ends do not meet, the widest gap among them and the middle of it.
+//  - numbers: kOutlineNumbers doubles per part: X, Y (the larger side first),
+//    the plane's normal (x, y, z) and its offset along it.
+//  - counts: kOutlineCounts integers per part: its cut-outs, the entities of
+//    its outline, the entities of its cut-outs, the position of its layer in
+//    `layers` (each distinct name once).
+//  - handles: per part the entities of its outline, the lowest handle first
+//    (the part's own entity, which carries its XDATA), then those of its
+//    cut-outs, as one text with a blank between handles (a long run of short
+//    texts costs the bus far more than one). A highlight colours every entity
+//    of the outline.
+//  - xdata: per part and application that has XDATA on the part's own
+//    entity: (position in the batch, position in applications, codes,
+//    values) as GetXData answers them.
+// Numbers travel packed as in ReadColumns (ColumnBytes.h). A gap that is
+// negative or not finite, or a `first` outside 0..total, fails with
+// InvalidArgument naming the value. A host without it answers UnknownMethod.
+inline constexpr char kReadOutlines[] = "ReadOutlines";
+inline constexpr int kOutlineNumbers = 6;
+inline constexpr int kOutlineCounts = 4;
+inline constexpr double kOutlineGap = 0.01;
+inline constexpr const char* kAnnotationLayerWords[] = {"notes", "text",  "dim",   "annot",
+                                                        "title", "frame", "border"};
 }  // namespace members
 
 namespace errors {

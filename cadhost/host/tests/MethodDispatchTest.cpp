@@ -54,7 +54,7 @@ TEST_F(DispatchTest, IntrospectionListsEachInterfacesMethods) {
     EXPECT_EQ(introspectedMethods(kDoc, kDocInterface),
               setOf({"ModelSpace", "Name", "Regen", "Save", "SaveAs", "Close"}));
     EXPECT_EQ(introspectedMethods(kSpace, kSpaceInterface),
-              setOf({"Count", "Item", "ReadItems", "ReadColumns", "ReadLeaves"}));
+              setOf({"Count", "Item", "ReadItems", "ReadColumns", "ReadLeaves", "ReadOutlines"}));
     EXPECT_EQ(introspectedMethods(kLine, kEntityInterface),
               setOf({"GetBoundingBox", "GetPartBox", "Layer", "Handle", "GetXData", "SetXData",
                      "Color", "GetColor", "Delete", "HighlightInstance"}));
