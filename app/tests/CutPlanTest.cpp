@@ -329,8 +329,14 @@ TEST_F(CutPlan, ATableFileFromBeforeBoardsOpensWithItsRows) {
 TEST_F(CutPlan, ALongPlanShowsProgressAndCanBeCancelled) {
     std::vector<cutlist::Part> parts;
     for (int i = 0; i < 400; ++i) {
-        parts.push_back({300.0 + (i % 37) * 13, 200.0 + (i % 23) * 11, 3, "p" + std::to_string(i),
-                         "Board", 18, false, {}});
+        parts.push_back({300.0 + (i % 37) * 13,
+                         200.0 + (i % 23) * 11,
+                         3,
+                         "p" + std::to_string(i),
+                         "Board",
+                         18,
+                         false,
+                         {}});
     }
     cutlist::Settings settings;
     bool sawDialog = false;

@@ -108,8 +108,14 @@ std::vector<std::string> layoutFaults(const std::vector<SheetLayout>& layouts,
     std::vector<Part> parts;
     std::vector<KindName> names;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
-        parts.push_back({kinds[k].length, kinds[k].width, 0, "K" + std::to_string(k), "Board", 18,
-                         kinds[k].grain, {}});
+        parts.push_back({kinds[k].length,
+                         kinds[k].width,
+                         0,
+                         "K" + std::to_string(k),
+                         "Board",
+                         18,
+                         kinds[k].grain,
+                         {}});
         names.push_back({k, parts.back().label, kinds[k].grain});
     }
     Plan plan;

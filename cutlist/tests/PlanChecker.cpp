@@ -95,11 +95,10 @@ void checkSheet(const BoardPlan& board, std::size_t index, const Settings& setti
         }
     }
     for (const Rect& offcut : sheet.offcuts) {
-        const bool large =
-            (offcut.length + kEps >= settings.keep.length &&
-             offcut.width + kEps >= settings.keep.width) ||
-            (offcut.length + kEps >= settings.keep.width &&
-             offcut.width + kEps >= settings.keep.length);
+        const bool large = (offcut.length + kEps >= settings.keep.length &&
+                            offcut.width + kEps >= settings.keep.width) ||
+                           (offcut.length + kEps >= settings.keep.width &&
+                            offcut.width + kEps >= settings.keep.length);
         if (!large) {
             faults.push_back(at + "an offcut smaller than the keep size");
         }

@@ -94,11 +94,17 @@ TEST(PlanChecker, FindsEachFault) {
              f.plan.boards[0].sheets[0].stock = 1;
          }},
         {"a sheet of no stock row where there is a stock",
-         [](Fixture& f) { f.settings.stock = {{{1000, 600}, {}, std::nullopt, 0}}; }},
+         [](Fixture& f) {
+             f.settings.stock = {{{1000, 600}, {}, std::nullopt, 0}};
+         }},
         {"an offcut over a part",
-         [](Fixture& f) { f.plan.boards[0].sheets[0].offcuts = {{10, 10, 400, 400}}; }},
+         [](Fixture& f) {
+             f.plan.boards[0].sheets[0].offcuts = {{10, 10, 400, 400}};
+         }},
         {"an offcut below the keep size",
-         [](Fixture& f) { f.plan.boards[0].sheets[0].offcuts = {{718, 10, 272, 580}}; }},
+         [](Fixture& f) {
+             f.plan.boards[0].sheets[0].offcuts = {{718, 10, 272, 580}};
+         }},
         {"unplaced for want of stock where a piece is left",
          [](Fixture& f) {
              f.settings.stock = {{{1000, 600}, {}, std::nullopt, 0}};

@@ -65,11 +65,7 @@ TEST(Stock, LimitedPiecesFirstAndNeverMoreThanTheyHold) {
          {part(400, 250, 2, "Shelf")},
          {1},
          0},
-        {"only offcuts, too few",
-         {item(1000, 600, 1)},
-         {part(400, 250, 10, "Shelf")},
-         {1},
-         6},
+        {"only offcuts, too few", {item(1000, 600, 1)}, {part(400, 250, 10, "Shelf")}, {1}, 6},
         {"offcuts too small for the part are passed by",
          {item(300, 300, 3), item(2800, 2070, std::nullopt)},
          {part(700, 500, 2, "Side")},
@@ -126,11 +122,8 @@ TEST(Stock, RestsAtLeastTheKeepSizeAreOffcuts) {
         SheetSize keep;
         bool kept;
     } cases[] = {
-        {{300, 300}, true},
-        {{600, 400}, true},  // either way round
-        {{400, 600}, true},
-        {{500, 500}, false},
-        {{700, 100}, false},
+        {{300, 300}, true}, {{600, 400}, true},  // either way round
+        {{400, 600}, true}, {{500, 500}, false}, {{700, 100}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.keep.length) + " x " + std::to_string(c.keep.width));

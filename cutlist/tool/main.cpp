@@ -354,11 +354,11 @@ void printSummary(const cutlist::Plan& plan, bool bound) {
             board.sheets.size() == 1 ? "sheet" : "sheets", board.sheetSize.length,
             board.sheetSize.width, board.coverPercent(), board.usePercent(),
             board.cutLength() / 1000);
-        const auto otherSizes = std::count_if(
-            board.sheets.begin(), board.sheets.end(), [&](const cutlist::Sheet& sheet) {
-                return sheet.length != board.sheetSize.length ||
-                       sheet.width != board.sheetSize.width;
-            });
+        const auto otherSizes = std::count_if(board.sheets.begin(), board.sheets.end(),
+                                              [&](const cutlist::Sheet& sheet) {
+                                                  return sheet.length != board.sheetSize.length ||
+                                                         sheet.width != board.sheetSize.width;
+                                              });
         if (otherSizes > 0) {
             std::printf("  %td of the sheets are of other sizes from the stock\n", otherSizes);
         }
@@ -370,10 +370,10 @@ void printSummary(const cutlist::Plan& plan, bool bound) {
     }
     for (const cutlist::Unplaced& part : plan.unplaced) {
         if (part.noStock) {
-            std::fprintf(stderr, "detalex-cut: not placed, no stock of %s %g mm left: %s (%g x %g)\n",
-                         part.board.material.empty() ? "(no material)"
-                                                     : part.board.material.c_str(),
-                         part.board.thickness, part.label.c_str(), part.length, part.width);
+            std::fprintf(
+                stderr, "detalex-cut: not placed, no stock of %s %g mm left: %s (%g x %g)\n",
+                part.board.material.empty() ? "(no material)" : part.board.material.c_str(),
+                part.board.thickness, part.label.c_str(), part.length, part.width);
         } else {
             std::fprintf(stderr, "detalex-cut: not placed, larger than the sheet: %s (%g x %g)\n",
                          part.label.c_str(), part.length, part.width);

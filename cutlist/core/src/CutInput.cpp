@@ -62,8 +62,8 @@ std::optional<std::string> settingsError(const Settings& settings) {
                    std::to_string(*item.quantity) + ".";
         }
         if (!nonNegative(item.price)) {
-            return "The price " + row + "must be a number of 0 or more, not " +
-                   number(item.price) + ".";
+            return "The price " + row + "must be a number of 0 or more, not " + number(item.price) +
+                   ".";
         }
         if (!nonNegative(item.board.thickness)) {
             return "The thickness " + row + "must be a number of 0 or more, not " +

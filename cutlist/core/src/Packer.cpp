@@ -90,7 +90,8 @@ SheetGeometry geometryOf(const Source& source, const Settings& settings) {
 bool fitsSource(const PartKind& kind, const Source& source, const Settings& settings) {
     const double x = source.size.length - 2 * settings.trim;
     const double y = source.size.width - 2 * settings.trim;
-    return fits(kind.length, kind.width, x, y) || (!kind.grain && fits(kind.width, kind.length, x, y));
+    return fits(kind.length, kind.width, x, y) ||
+           (!kind.grain && fits(kind.width, kind.length, x, y));
 }
 
 // The pieces of a limited stock item, each filled with the most part area
@@ -212,9 +213,9 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         for (std::size_t row : board.rows) {
             const Part& part = parts[row];
             const PartKind kind = kindOf(part, part.quantity, settings);
-            const bool fitsAny =
-                std::any_of(sources.begin(), sources.end(),
-                            [&](const Source& s) { return fitsSource(kind, s, settings); });
+            const bool fitsAny = std::any_of(sources.begin(), sources.end(), [&](const Source& s) {
+                return fitsSource(kind, s, settings);
+            });
             if (fitsAny) {
                 kinds.push_back(kind);
                 left.push_back(part.quantity);
@@ -224,14 +225,14 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
                 // Without stock of the board the part has nothing to go on;
                 // with it, it is larger than every sheet.
                 for (int copy = 0; copy < part.quantity; ++copy) {
-                    result.unplaced.push_back({row, part.label, kind.length, kind.width,
-                                               board.board, sources.empty()});
+                    result.unplaced.push_back(
+                        {row, part.label, kind.length, kind.width, board.board, sources.empty()});
                 }
             }
         }
         for (const Source& source : sources) {
-            const double usable = (source.size.length - 2 * settings.trim) *
-                                  (source.size.width - 2 * settings.trim);
+            const double usable =
+                (source.size.length - 2 * settings.trim) * (source.size.width - 2 * settings.trim);
             job.largest = std::max(job.largest, usable);
         }
         // The limited pieces first, as they are in the rack; then the
@@ -356,8 +357,8 @@ std::optional<Plan> pack(const std::vector<Part>& parts, const Settings& setting
         for (std::size_t s = 0; s < layouts.size(); ++s) {
             const bool last = s + 1 == layouts.size();
             const Source& source = layouts[s].first;
-            Sheet sheet = sheetFromLayout(layouts[s].second, geometryOf(source, settings),
-                                          names[s], last, settings.keep);
+            Sheet sheet = sheetFromLayout(layouts[s].second, geometryOf(source, settings), names[s],
+                                          last, settings.keep);
             sheet.stock = source.row;
             job.plan.sheets.push_back(std::move(sheet));
         }

@@ -18,8 +18,8 @@ namespace {
 
 enum Column { kLength, kWidth, kQty, kMaterial, kThickness, kPrice, kColumnCount };
 
-constexpr std::array<const char*, kColumnCount> kColumnNames = {
-    "Length", "Width", "Qty", "Material", "Thickness", "Price"};
+constexpr std::array<const char*, kColumnCount> kColumnNames = {"Length",   "Width",     "Qty",
+                                                                "Material", "Thickness", "Price"};
 constexpr int kRequiredColumns = kQty + 1;
 // The most pieces of one row, as the most copies of a part.
 constexpr int kMaxQuantity = 1000000;
