@@ -493,6 +493,9 @@ TEST_F(SettingsDialog, TheAxesBoxStaysInTheFreeBand) {
     // The whole caption fits beside the box's square.
     EXPECT_LT(mDialog->axes->fontMetrics().horizontalAdvance(mDialog->axes->text()) + 24,
               box.width());
+    if (const QByteArray folder = qgetenv("DETALEX_SCREENSHOTS"); !folder.isEmpty()) {
+        mDialog->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/settings.png"));
+    }
 }
 
 // ---- leaving without Apply ----------------------------------------------------
