@@ -277,7 +277,8 @@ void DrawingLink::ScanDrawing() {
     FlatOutlines outlines;
     if (flat.enabled) {
         try {
-            outlines = readFlatOutlines(ModelSpaceRef, {flat.layers, axes, flatApplications()});
+            outlines = readFlatOutlines(ModelSpaceRef,
+                                        {flat.layers, axes, flatApplications(), flat.leftOut});
         } catch (const automation::Error& e) {
             if (!e.name().endsWith(QLatin1String(".UnknownMethod"))) {
                 throw;

@@ -30,14 +30,6 @@ std::vector<T> unpacked(const QByteArray& bytes) {
     return values;
 }
 
-QStringList annotationWords() {
-    QStringList words;
-    for (const char* word : members::kAnnotationLayerWords) {
-        words.append(QLatin1String(word));
-    }
-    return words;
-}
-
 // Decodes one batch into `out`; the number of parts it held.
 int decodeBatch(const QVariantList& a, const FlatQuery& query, FlatOutlines& out) {
     if (a.size() != 9) {
@@ -96,12 +88,11 @@ int decodeBatch(const QVariantList& a, const FlatQuery& query, FlatOutlines& out
 FlatOutlines readFlatOutlines(const automation::Object& modelSpace, const FlatQuery& query) {
     FlatOutlines outlines;
     const QString member = QLatin1String(members::kReadOutlines);
-    const QStringList leftOut = annotationWords();
     int total = 1;
     for (int first = 0; first < total;) {
-        const QVariantList reply = modelSpace.callValues(
-            member,
-            {members::kOutlineGap, query.layers, leftOut, query.axes, query.applications, first});
+        const QVariantList reply =
+            modelSpace.callValues(member, {members::kOutlineGap, query.layers, query.leftOut,
+                                           query.axes, query.applications, first});
         total = reply.value(0).toInt();
         const int batch = decodeBatch(reply, query, outlines);
         if (batch == 0 && first < total) {

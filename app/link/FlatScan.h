@@ -37,6 +37,8 @@ struct FlatQuery {
     QStringList layers;  // empty: every layer but the annotation ones
     bool axes = false;
     QStringList applications;  // whose extended data each part brings
+    // With no layers named: the words that leave an annotation layer out.
+    QStringList leftOut;
 };
 
 // Reads every batch of the host's outlines. Throws automation::Error when the

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "CadBusContract.h"
 #include "Profile.h"
 #include "SettingValues.h"
 
@@ -13,6 +14,7 @@ const QString kSystem = QStringLiteral("system");
 const QString kSection = QStringLiteral("flat");
 const QString kFlat = QStringLiteral("flat");
 const QString kLayers = QStringLiteral("layers");
+const QString kLeftOut = QStringLiteral("leftout");
 const QString kThickness = QStringLiteral("thickness");
 const QString kLayerThickness = QStringLiteral("layer thickness");
 
@@ -22,6 +24,14 @@ QString read(const QString& path, const QString& section, const QString& key) {
 
 }  // namespace
 
+QStringList defaultLeftOutWords() {
+    QStringList words;
+    for (const char* word : cadbus::members::kAnnotationLayerWords) {
+        words.append(QLatin1String(word));
+    }
+    return words;
+}
+
 FlatSettings FlatSettings::load(const QString& path) {
     FlatSettings settings;
     if (const QString flat = read(path, kSystem, kFlat); flat != kNotSet) {
@@ -29,6 +39,9 @@ FlatSettings FlatSettings::load(const QString& path) {
     }
     if (const QString layers = read(path, kSection, kLayers); layers != kNotSet) {
         settings.layers = layerList(layers);
+    }
+    if (const QString words = read(path, kSection, kLeftOut); words != kNotSet) {
+        settings.leftOut = layerList(words);
     }
     if (const QString thickness = read(path, kSection, kThickness); thickness != kNotSet) {
         settings.thickness = textToFloat(thickness);
@@ -53,6 +66,7 @@ bool FlatSettings::stored(const QString& path) {
 void FlatSettings::save(const QString& path) const {
     profile::writeString(path, kSystem, kFlat, enabled ? QStringLiteral("1") : QStringLiteral("0"));
     profile::writeString(path, kSection, kLayers, layersText());
+    profile::writeString(path, kSection, kLeftOut, leftOutText());
     profile::writeString(path, kSection, kThickness, decimalText(thickness));
     profile::writeString(path, kSection, kLayerThickness, layerThicknessText());
 }
@@ -69,6 +83,10 @@ double FlatSettings::thicknessOf(const QString& layer) const {
 
 QString FlatSettings::layersText() const {
     return layers.join(QStringLiteral(";"));
+}
+
+QString FlatSettings::leftOutText() const {
+    return leftOut.join(QStringLiteral(";"));
 }
 
 QString FlatSettings::layerThicknessText() const {

@@ -6,6 +6,10 @@
 #include <map>
 #include <optional>
 
+// The words of annotation layers that are left out by default: notes, text,
+// dim, annot, title, frame and border.
+[[nodiscard]] QStringList defaultLeftOutWords();
+
 // How parts drawn as flat outlines are found: the key flat in the section
 // "system" of setting.ini turns the search on, and the section "flat" holds
 // the layers that hold outlines (empty: every layer but the annotation ones),
@@ -13,6 +17,9 @@
 struct FlatSettings {
     bool enabled = false;
     QStringList layers;
+    // Words that mark a layer as annotation when no layers are named: a layer
+    // whose name holds one, in any case, holds no outlines.
+    QStringList leftOut = defaultLeftOutWords();
     double thickness = 18;
     // Layer names in upper case, so that any case finds them.
     std::map<QString, double> layerThickness;
@@ -23,7 +30,7 @@ struct FlatSettings {
     // Whether the file holds the key flat: a dialog that leaves the search
     // off writes nothing to a file that never held it.
     [[nodiscard]] static bool stored(const QString& path);
-    // Writes the four keys; every other line of the file stays as it was.
+    // Writes the five keys; every other line of the file stays as it was.
     void save(const QString& path) const;
 
     // The thickness of a board on this layer: from its name, else from the
@@ -32,6 +39,7 @@ struct FlatSettings {
 
     // The layers and the table as the dialog shows them.
     [[nodiscard]] QString layersText() const;
+    [[nodiscard]] QString leftOutText() const;
     [[nodiscard]] QString layerThicknessText() const;
 };
 

@@ -111,6 +111,10 @@ TEST_F(FlatScan, RowsOfTheOutlinesAgainstTheTruth) {
                           Case{"[system]\r\nflat=1\r\ntol=1\r\nmin=16\r\nmax=18\r\n", 0},
                           Case{"[system]\r\nflat=1\r\ntol=1\r\nmin=12\r\nmax=12\r\n"
                                "[flat]\r\nlayers=CUT; Board\r\n",
+                               0},
+                          // The user's own word marks the panels' layer as notes.
+                          Case{"[system]\r\nflat=1\r\ntol=1\r\nmin=12\r\nmax=12\r\n"
+                               "[flat]\r\nleftout=notes; WOOD\r\n",
                                0}}) {
         SCOPED_TRACE(c.settings);
         writeSettings(c.settings);

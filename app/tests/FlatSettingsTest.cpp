@@ -49,6 +49,8 @@ TEST(FlatSettings, WrittenAndReadBack) {
     FlatSettings settings;
     settings.enabled = true;
     settings.layers = {QStringLiteral("CUT"), QStringLiteral("Board 16mm")};
+    EXPECT_EQ(settings.leftOut, defaultLeftOutWords());
+    settings.leftOut = {QStringLiteral("notes")};
     settings.thickness = 18.5;
     settings.layerThickness = {{QStringLiteral("PLY"), 12}};
     settings.save(path);
@@ -56,6 +58,7 @@ TEST(FlatSettings, WrittenAndReadBack) {
     EXPECT_TRUE(FlatSettings::stored(path));
     EXPECT_TRUE(back.enabled);
     EXPECT_EQ(back.layers, settings.layers);
+    EXPECT_EQ(back.leftOut, settings.leftOut);
     EXPECT_EQ(back.thickness, 18.5);
     EXPECT_EQ(back.layerThickness, settings.layerThickness);
 }

@@ -183,7 +183,7 @@ TEST_F(SettingsDialog, ControlsStandWhereTheFormPutsThem) {
 
     showDialog();
     EXPECT_FALSE(mDialog->sloy->isVisible());
-    EXPECT_EQ(mDialog->frameGeometry().size(), QSize(278, 330));
+    EXPECT_EQ(mDialog->frameGeometry().size(), QSize(278, 354));
 }
 
 TEST_F(SettingsDialog, TabOrderFollowsTheForm) {
@@ -685,7 +685,10 @@ TEST_F(SettingsDialog, FlatOutlinesSettings) {
     showDialog();
     EXPECT_FALSE(mDialog->flat->isChecked());
     EXPECT_EQ(mDialog->flatThickness->text(), QStringLiteral("18"));
-    for (const char* name : {"flatLayersLabel", "flatThicknessLabel", "layerThicknessLabel"}) {
+    EXPECT_EQ(mDialog->flatLeftOut->text(),
+              QStringLiteral("notes;text;dim;annot;title;frame;border"));
+    for (const char* name :
+         {"flatLayersLabel", "flatLeftOutLabel", "flatThicknessLabel", "layerThicknessLabel"}) {
         const auto* label = mDialog->findChild<QLabel*>(QString::fromLatin1(name));
         ASSERT_NE(label, nullptr) << name;
         EXPECT_LT(label->geometry().right(), mDialog->flatLayers->x()) << name;
@@ -697,13 +700,14 @@ TEST_F(SettingsDialog, FlatOutlinesSettings) {
     showDialog();
     mDialog->flat->click();
     replaceText(mDialog->flatLayers, QStringLiteral("CUT ; Board"));
+    replaceText(mDialog->flatLeftOut, QStringLiteral("notes; dim"));
     replaceText(mDialog->flatThickness, QStringLiteral("16.5"));
     replaceText(mDialog->layerThickness, QStringLiteral("ply=12"));
     ASSERT_TRUE(clickApply().isEmpty());
     const QByteArray written = readAll(iniPath());
     EXPECT_TRUE(written.contains("flat=1\r\n")) << written.toStdString();
     EXPECT_TRUE(
-        written.contains("[flat]\r\nlayers=CUT;Board\r\nthickness=16.5\r\n"
+        written.contains("[flat]\r\nlayers=CUT;Board\r\nleftout=notes;dim\r\nthickness=16.5\r\n"
                          "layer thickness=PLY=12\r\n"))
         << written.toStdString();
 
@@ -711,6 +715,7 @@ TEST_F(SettingsDialog, FlatOutlinesSettings) {
     showDialog();
     EXPECT_TRUE(mDialog->flat->isChecked());
     EXPECT_EQ(mDialog->flatLayers->text(), QStringLiteral("CUT;Board"));
+    EXPECT_EQ(mDialog->flatLeftOut->text(), QStringLiteral("notes;dim"));
     EXPECT_EQ(mDialog->flatThickness->text(), QStringLiteral("16.5"));
     EXPECT_EQ(mDialog->layerThickness->text(), QStringLiteral("PLY=12"));
 

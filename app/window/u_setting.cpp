@@ -25,7 +25,7 @@ namespace {
 constexpr int kHelpContext = 5;
 constexpr int kErrorHelpContext = 100;
 // The form, with the band of the flat outlines' settings below its buttons.
-constexpr QSize kOuterSize(278, 330);
+constexpr QSize kOuterSize(278, 354);
 
 template <typename W>
 W* place(W* widget, const char* name, int left, int top, int width, int height) {
@@ -139,19 +139,26 @@ Tsetting::Tsetting(QWidget* parent) : QDialog(parent) {
     flatLayers = place(new QLineEdit(this), "flatLayers", 96, 232, 172, 21);
     flatLayers->setPlaceholderText(QStringLiteral("all but notes, text, dim..."));
     flatLayers->setToolTip(QStringLiteral("The layers that hold outlines, separated by ';'"));
-    label(this, "flatThicknessLabel", QStringLiteral("Board thickness"), 8, 258);
-    flatThickness = place(new QLineEdit(this), "flatThickness", 96, 256, 57, 21);
-    label(this, "flatThicknessUnit", QStringLiteral("mm"), 160, 258);
-    label(this, "layerThicknessLabel", QStringLiteral("Layer mm"), 8, 282);
-    layerThickness = place(new QLineEdit(this), "layerThickness", 96, 280, 172, 21);
+    label(this, "flatLeftOutLabel", QStringLiteral("Left out"), 8, 258);
+    flatLeftOut = place(new QLineEdit(this), "flatLeftOut", 96, 256, 172, 21);
+    flatLeftOut->setToolTip(
+        QStringLiteral("With no layers named: layers whose names hold one of these words, "
+                       "separated by ';', hold notes rather than parts"));
+    label(this, "flatThicknessLabel", QStringLiteral("Board thickness"), 8, 282);
+    flatThickness = place(new QLineEdit(this), "flatThickness", 96, 280, 57, 21);
+    label(this, "flatThicknessUnit", QStringLiteral("mm"), 160, 282);
+    label(this, "layerThicknessLabel", QStringLiteral("Layer mm"), 8, 306);
+    layerThickness = place(new QLineEdit(this), "layerThickness", 96, 304, 172, 21);
     layerThickness->setPlaceholderText(QStringLiteral("PLY=12; MDF=16"));
     layerThickness->setToolTip(
         QStringLiteral("The thickness of layers whose names give none, as LAYER=mm; LAYER=mm"));
-    setTabOrder(axes, flat);
+    setTabOrder(blocks, flat);
     setTabOrder(flat, flatLayers);
-    setTabOrder(flatLayers, flatThickness);
+    setTabOrder(flatLayers, flatLeftOut);
+    setTabOrder(flatLeftOut, flatThickness);
     setTabOrder(flatThickness, layerThickness);
     const FlatSettings defaults;
+    flatLeftOut->setText(defaults.leftOutText());
     flatThickness->setText(decimalText(defaults.thickness));
 
     // Each handler reports what it throws in the standard error box.
@@ -204,6 +211,7 @@ void Tsetting::FormShow() {
     const FlatSettings flatSettings = FlatSettings::load(path);
     flat->setChecked(flatSettings.enabled);
     flatLayers->setText(flatSettings.layersText());
+    flatLeftOut->setText(flatSettings.leftOutText());
     flatThickness->setText(decimalText(flatSettings.thickness));
     layerThickness->setText(flatSettings.layerThicknessText());
 }
@@ -244,6 +252,7 @@ bool Tsetting::saveFlat() {
     FlatSettings settings;
     settings.enabled = flat->isChecked();
     settings.layers = layerList(flatLayers->text());
+    settings.leftOut = layerList(flatLeftOut->text());
     const std::optional<double> thickness = decimalNumber(flatThickness->text().trimmed());
     if (!thickness || *thickness <= 0) {
         showFlatError(QStringLiteral("The board thickness '%1' is not a number above 0.")

@@ -40,6 +40,7 @@ public:
     // thickness and the thickness of named layers.
     QCheckBox* flat;
     QLineEdit* flatLayers;
+    QLineEdit* flatLeftOut;
     QLineEdit* flatThickness;
     QLineEdit* layerThickness;
 
