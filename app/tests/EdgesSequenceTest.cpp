@@ -128,7 +128,7 @@ TEST_F(EdgesSequence, ScanEditRescanPlanAndExport) {
         << text.toStdString();
 }
 
-// The workshop columns after the specification's: off at first, on by the
+// The workshop columns after the list's own eight: off at first, on by the
 // View menu and still on after a restart; Type is the row's Tip, which the
 // "Part type" assignment writes into the drawing; an unknown band is marked.
 TEST_F(EdgesSequence, WorkshopColumnsShowTypeBoardAndEdges) {

@@ -13,7 +13,7 @@ namespace dbgrid {
 class DBGrid;
 }
 
-// The columns a workshop reads after the specification's: Type (the row's
+// The columns a workshop reads after the list's own eight: Type (the row's
 // Tip, edited in place like any field), Thickness, Material and Edges, the
 // last three from the parts file. Off until turned on; the choice is kept in
 // setting.ini. Edges are edited in place through the Edges dialog, which a
